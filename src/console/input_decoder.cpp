@@ -1,0 +1,195 @@
+// Decoding of keys, SGR and legacy mouse reports and status answers.
+#include "console/input_decoder.h"
+
+#include <charconv>
+
+namespace tvx {
+namespace {
+
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t CsiIntroducer = '[';
+constexpr std::uint8_t Ss3Introducer = 'O';
+constexpr std::uint8_t LegacyMouseFinal = 'M';
+constexpr std::uint8_t SgrPressFinal = 'M';
+constexpr std::uint8_t SgrReleaseFinal = 'm';
+constexpr char SgrMarker = '<';
+constexpr std::uint8_t StatusFinal = 'n';
+constexpr std::string_view StatusOkParams = "0";
+constexpr std::size_t LegacyMouseBytes = 3;
+constexpr std::uint8_t LegacyMouseBias = 32;
+// Long enough for any report a terminal sends; a longer one is garbage.
+constexpr std::size_t MaxCsiParams = 32;
+
+constexpr unsigned ButtonBits = 0x03;
+constexpr unsigned MotionFlag = 0x20;
+constexpr unsigned WheelFlag = 0x40;  // wheel reports: 64 and up
+constexpr unsigned ExtraFlag = 0x80;  // buttons 8-11
+constexpr unsigned LegacyRelease = 3;
+
+// A sequence key carries this code; anything but 27 would do.
+constexpr std::uint8_t SequenceKeyCode = 0;
+
+bool isCsiParam(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool isCsiFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+/// Turns a button code of a mouse report into an event, or none for wheel,
+/// motion and extra-button reports.
+bool mouseEvent(unsigned code, bool release, bool legacy,
+                std::vector<InputEvent> &out) {
+  if (code & (WheelFlag | ExtraFlag | MotionFlag))
+    return false;
+  unsigned button = code & ButtonBits;
+  if (button == LegacyRelease) {
+    // Only the legacy encoding uses 3, and it means "all released".
+    if (legacy || release)
+      out.push_back({InputEvent::Kind::ReleaseAll});
+    return true;
+  }
+  out.push_back({release ? InputEvent::Kind::ButtonRelease
+                         : InputEvent::Kind::ButtonPress,
+                 static_cast<std::uint8_t>(button)});
+  return true;
+}
+
+bool parseSgr(std::string_view params, unsigned &code) {
+  // "<b;x;y": only the button code matters.
+  params.remove_prefix(1);
+  std::size_t semicolon = params.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0)
+    return false;
+  auto [end, ec] =
+      std::from_chars(params.data(), params.data() + semicolon, code);
+  return ec == std::errc() && end == params.data() + semicolon;
+}
+
+} // namespace
+
+void InputDecoder::feed(std::span<const std::uint8_t> bytes,
+                        std::vector<InputEvent> &out) {
+  for (std::uint8_t byte : bytes)
+    feedByte(byte, out);
+}
+
+void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
+  switch (state_) {
+  case State::Ground:
+    if (byte == Esc)
+      state_ = State::Escape;
+    else
+      out.push_back({InputEvent::Kind::Key, byte});
+    return;
+  case State::Escape:
+    if (byte == CsiIntroducer) {
+      state_ = State::Csi;
+      params_.clear();
+    } else if (byte == Ss3Introducer) {
+      state_ = State::Ss3;
+    } else {
+      // ESC and a key at once: an Alt combination.
+      out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+      state_ = State::Ground;
+    }
+    return;
+  case State::Ss3:
+    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    state_ = State::Ground;
+    return;
+  case State::Csi:
+    if (params_.empty() && byte == LegacyMouseFinal) {
+      state_ = State::LegacyMouse;
+      legacyCount_ = 0;
+      return;
+    }
+    if (isCsiFinal(byte)) {
+      finishCsi(byte, out);
+      state_ = State::Ground;
+      return;
+    }
+    if (isCsiParam(byte) && params_.size() < MaxCsiParams) {
+      params_.push_back(static_cast<char>(byte));
+      return;
+    }
+    // Not a sequence after all: drop what came so far, then take the byte
+    // afresh.
+    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    state_ = State::Ground;
+    feedByte(byte, out);
+    return;
+  case State::LegacyMouse:
+    legacy_[legacyCount_++] = byte;
+    if (legacyCount_ < LegacyMouseBytes)
+      return;
+    state_ = State::Ground;
+    if (legacy_[0] >= LegacyMouseBias)
+      mouseEvent(legacy_[0] - LegacyMouseBias, false, true, out);
+    return;
+  }
+}
+
+void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
+  if (final == StatusFinal && params_ == StatusOkParams) {
+    out.push_back({InputEvent::Kind::StatusOk});
+    return;
+  }
+  bool sgr = !params_.empty() && params_.front() == SgrMarker;
+  unsigned code = 0;
+  if (sgr && (final == SgrPressFinal || final == SgrReleaseFinal) &&
+      parseSgr(params_, code)) {
+    mouseEvent(code, final == SgrReleaseFinal, false, out);
+    return;
+  }
+  out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+}
+
+void InputDecoder::timeout(std::vector<InputEvent> &out) {
+  if (state_ == State::Escape)
+    out.push_back({InputEvent::Kind::Key, Esc});
+  else if (state_ != State::Ground)
+    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+  state_ = State::Ground;
+}
+
+std::uint8_t driverButtonBit(std::uint8_t xtermButton) {
+  constexpr std::uint8_t Left = 1, Right = 2, Middle = 4;
+  switch (xtermButton) {
+  case 0:
+    return Left;
+  case 1:
+    return Middle;
+  case 2:
+    return Right;
+  default:
+    return 0;
+  }
+}
+
+void InputState::apply(const InputEvent &event) {
+  switch (event.kind) {
+  case InputEvent::Kind::Key:
+  case InputEvent::Kind::SequenceKey:
+    keys_.push_back(event.value);
+    return;
+  case InputEvent::Kind::ButtonPress:
+    held_ |= driverButtonBit(event.value);
+    pressed_ |= driverButtonBit(event.value);
+    return;
+  case InputEvent::Kind::ButtonRelease:
+    held_ &= static_cast<std::uint8_t>(~driverButtonBit(event.value));
+    return;
+  case InputEvent::Kind::ReleaseAll:
+    held_ = 0;
+    return;
+  case InputEvent::Kind::StatusOk:
+    statusSeen_ = true;
+    return;
+  }
+}
+
+std::uint8_t InputState::takeKey() {
+  std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+
+} // namespace tvx

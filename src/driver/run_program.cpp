@@ -1,0 +1,81 @@
+// The run sequence: one failure path, every exit a returned value.
+#include "driver/run_program.h"
+
+#include "console/console_output.h"
+#include "console/pager.h"
+#include "console/terminal.h"
+#include "driver/open_image.h"
+#include "driver/run_failure.h"
+#include "image/directory.h"
+#include "image/disk_header.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace tvx {
+
+ListingEnd runListing(DiskImage &image, const RunOptions &options,
+                      ConsoleOutput &out, KeySource &keys,
+                      PointerWait &pointer) {
+  DiskHeader header = readDiskHeader(image);
+  printHeaderLines(out, header, options.imageName);
+
+  ListingPager pager(options.pagingEnabled, out, pointer);
+  switch (listDirectory(image, header.firstDirectory, keys, pager, out)) {
+  case WalkEnd::Escaped:
+    image.close();
+    return ListingEnd::Escaped;
+  case WalkEnd::InputEnded:
+    image.close();
+    return ListingEnd::InputEnded;
+  case WalkEnd::Completed:
+    break;
+  }
+  printFreeBlocksLine(out, header);
+  image.close();
+  closingPrompt(out, pointer);
+  return ListingEnd::Completed;
+}
+
+namespace {
+
+int listImage(const RunOptions &options, ConsoleOutput &out) {
+  DiskImage image = openImage(options);
+  TerminalSession terminal;
+  PointerWait pointer(terminal.pointer(), terminal.waiter());
+  runListing(image, options, out, terminal.keys(), pointer);
+  out.flush();
+  return ExitSuccess;
+}
+
+} // namespace
+
+int runProgram(int argc, const char *const *argv) {
+  // A reader that went away shows up as a failed write, not a killed run.
+  std::signal(SIGPIPE, SIG_IGN);
+  FdConsoleOutput out(STDOUT_FILENO);
+  try {
+    RunOptions options = parseCommandLine(readCommandText(argc, argv));
+    if (options.helpRequested) {
+      printUsage(out);
+      out.flush();
+      return ExitSuccess;
+    }
+    // The terminal is restored before the handler below runs.
+    return listImage(options, out);
+  } catch (const RunFailure &) {
+    try {
+      out.flush();
+      if (out.column() != 0)
+        out.lineEnd();
+      out.writePiece("File not found");
+      out.lineEnd();
+      out.flush();
+    } catch (const RunFailure &) {
+      // Standard output itself is what failed; nothing more can be said.
+    }
+    return ExitFailure;
+  }
+}
+
+} // namespace tvx

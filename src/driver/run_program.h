@@ -1,0 +1,27 @@
+// The run sequence and its exits.
+#pragma once
+
+#include "driver/run_options.h"
+
+namespace tvx {
+
+class ConsoleOutput;
+class DiskImage;
+class KeySource;
+class PointerWait;
+
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+
+enum class ListingEnd { Completed, Escaped, InputEnded };
+
+/// Header phase, directory walk and closing sequence over an open image.
+/// Failures propagate as RunFailure.
+ListingEnd runListing(DiskImage &image, const RunOptions &options,
+                      ConsoleOutput &out, KeySource &keys,
+                      PointerWait &pointer);
+
+/// The whole program; the result is the exit status.
+int runProgram(int argc, const char *const *argv);
+
+} // namespace tvx

@@ -1,0 +1,128 @@
+// Directory decoding and the walk over the chain of directory sectors.
+#include "image/directory.h"
+
+#include "console/console_output.h"
+#include "console/pager.h"
+#include "image/petscii.h"
+
+#include <array>
+#include <bitset>
+#include <string_view>
+
+namespace tvx {
+namespace {
+
+struct TypeRow {
+  enum class Kind { NoRow, Skip, Text };
+  Kind kind = Kind::NoRow;
+  std::string_view text;
+  bool splat = false;
+};
+
+struct TypeRowSource {
+  std::uint8_t byte;
+  std::string_view text;
+};
+
+// Every type byte with a row; the byte 0 alone means skip.
+constexpr TypeRowSource TypeRows[] = {
+    {0x80, "DEL"},   {0x81, "SEQ"},   {0x82, "PRG"},   {0x83, "USR"},
+    {0x84, "REL"},   {0xC0, "DEL<"},  {0xC1, "SEQ<"},  {0xC2, "PRG<"},
+    {0xC3, "USR<"},  {0xC4, "REL<"},  {0xC8, "DEL<"},  {0x01, "*SEQ"},
+    {0x02, "*PRG"},  {0x03, "*USR"},  {0x04, "*REL"},  {0x40, "*DEL<"},
+    {0x41, "*SEQ<"}, {0x42, "*PRG<"}, {0x43, "*USR<"}, {0x44, "*REL<"},
+};
+
+constexpr std::uint8_t SkipTypeByte = 0x00;
+
+constexpr std::array<TypeRow, 256> buildTypeTable() {
+  std::array<TypeRow, 256> table{};
+  table[SkipTypeByte].kind = TypeRow::Kind::Skip;
+  for (const TypeRowSource &row : TypeRows)
+    table[row.byte] = {TypeRow::Kind::Text, row.text, row.text.front() == '*'};
+  return table;
+}
+
+constexpr std::array<TypeRow, 256> TypeTable = buildTypeTable();
+
+constexpr std::size_t BlockTextWidth = 5;
+constexpr std::size_t NameFieldWidth = 17; // name and the blanks after it
+
+} // namespace
+
+DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
+                          std::string &lastTypeText) {
+  DirectoryEntry entry;
+  const TypeRow &row = TypeTable[slot[SlotTypeOffset]];
+  switch (row.kind) {
+  case TypeRow::Kind::Skip:
+    entry.skip = true;
+    break;
+  case TypeRow::Kind::Text:
+    entry.typeText = row.text;
+    entry.splat = row.splat;
+    lastTypeText = row.text;
+    break;
+  case TypeRow::Kind::NoRow:
+    entry.typeText = lastTypeText;
+    break;
+  }
+  for (std::uint8_t byte : slot.subspan(SlotNameOffset, SlotNameLength)) {
+    // 0xA0 and every other byte without a rule vanish from file names.
+    if (auto c = translatePetscii(byte))
+      entry.name.push_back(static_cast<char>(*c));
+  }
+  entry.blockCount = static_cast<std::uint16_t>(
+      slot[SlotBlocksLowOffset] | slot[SlotBlocksHighOffset] << 8);
+  return entry;
+}
+
+std::string formatEntryLine(const DirectoryEntry &entry) {
+  std::string line = std::to_string(entry.blockCount);
+  line.append(BlockTextWidth - line.size(), ' ');
+  line.push_back('"');
+  line.append(entry.name);
+  line.push_back('"');
+  line.append(NameFieldWidth - entry.name.size() - (entry.splat ? 1 : 0), ' ');
+  line.append(entry.typeText);
+  return line;
+}
+
+WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
+                      ListingPager &pager, ConsoleOutput &out) {
+  // Indexed by track * 256 + sector: every link a byte pair can hold.
+  std::bitset<256 * 256> listed;
+  std::string lastTypeText;
+  SectorLink current = first;
+  for (;;) {
+    switch (pollEscape(keys)) {
+    case EscapeCheck::Escape:
+      return WalkEnd::Escaped;
+    case EscapeCheck::InputEnded:
+      return WalkEnd::InputEnded;
+    case EscapeCheck::None:
+      break;
+    }
+    listed.set(current.track * 256u + current.sector);
+    // A copy: a page stop in the middle of the sector must not depend on
+    // what the image's buffer holds.
+    const SectorBytes sector =
+        image.readSector(sectorOffset(current.track, current.sector));
+    const SectorLink next = sectorLinkOf(sector);
+    for (std::size_t n = 0; n < SlotsPerSector; ++n) {
+      std::span<const std::uint8_t, SlotSize> slot(
+          sector.data() + FirstSlotOffset + n * SlotStride, SlotSize);
+      DirectoryEntry entry = decodeSlot(slot, lastTypeText);
+      if (!entry.skip) {
+        out.writePiece(formatEntryLine(entry));
+        out.lineEnd();
+      }
+      pager.slotDone(!entry.skip);
+    }
+    if (endsChain(next) || listed.test(next.track * 256u + next.sector))
+      return WalkEnd::Completed;
+    current = next;
+  }
+}
+
+} // namespace tvx

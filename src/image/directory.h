@@ -1,0 +1,60 @@
+// The directory chain on track 18: slot decoding, entry lines and the walk.
+#pragma once
+
+#include "image/disk_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tvx {
+
+class ConsoleOutput;
+class KeySource;
+class ListingPager;
+
+inline constexpr std::size_t SlotsPerSector = 8;
+inline constexpr std::size_t SlotStride = 32;
+inline constexpr std::size_t FirstSlotOffset = 2; // after the sector's link
+inline constexpr std::size_t SlotSize = 30;
+inline constexpr std::size_t SlotTypeOffset = 0;
+inline constexpr std::size_t SlotNameOffset = 3;
+inline constexpr std::size_t SlotNameLength = 16;
+inline constexpr std::size_t SlotBlocksLowOffset = 28;
+inline constexpr std::size_t SlotBlocksHighOffset = 29;
+
+static_assert(FirstSlotOffset + (SlotsPerSector - 1) * SlotStride + SlotSize ==
+              SectorSize);
+
+struct DirectoryEntry {
+  std::string typeText; // "PRG", "*SEQ<", ... or the walk's last type text
+  bool splat = false;   // the type text starts with "*"
+  bool skip = false;    // type byte 0: the slot prints nothing
+  std::string name;     // code page 437, 0 to 16 characters
+  std::uint16_t blockCount = 0;
+};
+
+/// Decodes one 30-byte slot. A type byte with a row in the type table sets
+/// `lastTypeText`; one without a row shows it.
+DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
+                          std::string &lastTypeText);
+
+/// The entry line of a slot that is not skipped, without its line end.
+std::string formatEntryLine(const DirectoryEntry &entry);
+
+/// The end test after a sector's eighth slot.
+constexpr bool endsChain(SectorLink next) {
+  constexpr std::uint8_t LastSectorMarker = 255;
+  return (next.track == 0 && next.sector == LastSectorMarker) ||
+         next.sector == 0;
+}
+
+enum class WalkEnd { Completed, Escaped, InputEnded };
+
+/// Lists every directory sector from `first` on. A chain that comes back to
+/// a sector already listed ends the walk as a normal end.
+WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
+                      ListingPager &pager, ConsoleOutput &out);
+
+} // namespace tvx

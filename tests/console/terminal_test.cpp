@@ -1,0 +1,110 @@
+// tvx on a real pseudo-terminal: keys, mouse reports, and the terminal's
+// settings given back on every way out.
+#include "support/image_builder.h"
+#include "support/process.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace tvx::test {
+namespace {
+
+constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view LeftPress = "\x1b[<0;10;5M";
+constexpr std::string_view LeftRelease = "\x1b[<0;10;5m";
+constexpr std::string_view Prompt = "Press any mouse button to close";
+
+class TerminalTest : public testing::Test {
+protected:
+  void image(const D64Builder &builder) { builder.writeTo(dir.file("t.d64")); }
+  PtySession::Options run(std::vector<std::string> args = {"t"}) {
+    PtySession::Options options;
+    options.args = std::move(args);
+    options.cwd = dir.path();
+    return options;
+  }
+  TempDir dir;
+};
+
+TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
+  image(D64Builder().addFiles(2));
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  // Keys and the wheel do not end the wait; a button does.
+  pty.send("q\x1b[<64;1;1M");
+  pty.send(LeftPress);
+  pty.send(LeftRelease);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  std::size_t on = r.out.find(MouseOn);
+  std::size_t off = r.out.find(MouseOff);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(r.out.find(Prompt), on);
+  EXPECT_LT(on, off);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
+  image(D64Builder().diskName("E").addFiles(2));
+  // The key is in the terminal's queue before tvx starts.
+  PtySession pty(run());
+  pty.send("\x1b");
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.find("FILE1"), std::string::npos);
+  EXPECT_NE(r.out.find("0 \"E               \" 00 2A \r\n"), std::string::npos);
+  EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, CtrlCDuringTheWaitRestoresTheTerminal) {
+  image(D64Builder());
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x03");
+  ProcessResult r = pty.finish();
+  EXPECT_TRUE(r.signal == SIGINT || r.exitCode == 128 + SIGINT);
+  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, TerminateAndHangUpRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    image(D64Builder());
+    PtySession pty(run());
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    pty.signal(sig);
+    ProcessResult r = pty.finish();
+    EXPECT_TRUE(r.signal == sig || r.exitCode == 128 + sig);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
+}
+
+TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
+  image(D64Builder().addFiles(40));
+  PtySession::Options options = run();
+  options.stdoutFile = dir.file("out.txt");
+  PtySession pty(options);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  std::string out = readFile(dir.file("out.txt"));
+  EXPECT_NE(out.find("-- More --\r\n"), std::string::npos);
+  EXPECT_NE(out.find(Prompt), std::string::npos);
+  // Control sequences never go into the redirected output.
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
+}
+
+TEST_F(TerminalTest, FailureRestoresTheTerminal) {
+  PtySession pty(run({"nothing"}));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("File not found\r\n"), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,120 @@
+// tvx as its users run it: arguments, working directory, standard input,
+// what it prints and its exit status.
+#include "support/image_builder.h"
+#include "support/process.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tvx::test {
+namespace {
+
+const std::string Usage = "Tavlex Image directory viewer V1.4\r\n"
+                          "Usage: tvx <imagename> <switch>\r\n";
+const std::string NotFound = "File not found\r\n";
+
+// Enough non-Escape bytes for one per directory sector.
+const std::string KeepGoing(64, 'x');
+
+TEST(TvxProcess, UsageForHelpRequests) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"   "}, {"?"}, {"/?"}, {"-?"}, {"-h"}, {"/h"}, {"-H"}, {"/H"}};
+  for (const auto &args : cases) {
+    SCOPED_TRACE(args.empty() ? "(none)" : args.front());
+    ProcessResult r = runTvx(args, "", dir.path());
+    EXPECT_EQ(r.out, Usage);
+    EXPECT_EQ(r.exitCode, 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(TvxProcess, MissingImage) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("FOLDER.D64"));
+  for (const char *name : {"missing", "/? /C", "? ", "folder"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = runTvx({name}, "", dir.path());
+    EXPECT_EQ(r.out, NotFound);
+    EXPECT_EQ(r.exitCode, 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MISSING.D64")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.d64")));
+}
+
+TEST(TvxProcess, UnreadableImage) {
+  TempDir dir;
+  D64Builder().writeTo(dir.file("locked.d64"));
+  ::chmod(dir.file("locked.d64").c_str(), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << "root, and no setpriv to drop to another user";
+    // Root reads anything: run as nobody instead.
+    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+              "--clear-groups"};
+  }
+  ProcessResult r = runTvx({"locked"}, "", dir.path(), prefix);
+  EXPECT_EQ(r.out, NotFound);
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(TvxProcess, FindsTheImageWhateverItsCase) {
+  for (const char *file : {"games.d64", "GAMES.D64", "Games.D64"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    D64Builder().diskName("GAMES").diskId("AB").writeTo(dir.file(file));
+    ProcessResult r = runTvx({"games"}, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string header = "Disk image GAMES.D64\r\n"
+                               "0 \"GAMES           \" AB 2A \r\n";
+    EXPECT_EQ(r.out.substr(0, header.size()), header);
+  }
+}
+
+TEST(TvxProcess, NeverWritesTheImage) {
+  TempDir dir;
+  D64Builder().addFiles(30).writeTo(dir.file("keep.d64"));
+  std::string before = readFile(dir.file("keep.d64"));
+  struct stat st1 {};
+  ::stat(dir.file("keep.d64").c_str(), &st1);
+  for (std::string input : {KeepGoing, std::string(""), std::string("\x1b")})
+    runTvx({"keep"}, input, dir.path());
+  struct stat st2 {};
+  ::stat(dir.file("keep.d64").c_str(), &st2);
+  EXPECT_EQ(readFile(dir.file("keep.d64")), before);
+  EXPECT_EQ(st1.st_mtim.tv_sec, st2.st_mtim.tv_sec);
+  EXPECT_EQ(st1.st_mtim.tv_nsec, st2.st_mtim.tv_nsec);
+}
+
+TEST(TvxProcess, RedirectedInputEndsTheListingAtItsEnd) {
+  TempDir dir;
+  D64Builder().diskName("X").addFiles(3).writeTo(dir.file("x.d64"));
+  const std::string header = "Disk image X.D64\r\n0 \"X               \" 00 2A \r\n";
+  struct Case {
+    const char *what;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"empty input", "", header},
+      {"Escape", "\x1b", header},
+      {"a key, then the end",
+       "a", header + "1    \"FILE1\"            PRG\r\n"
+                     "2    \"FILE2\"            PRG\r\n"
+                     "3    \"FILE3\"            PRG\r\n"
+                     "664 BLOCKS FREE\r\n\r\n"
+                     "Press any mouse button to close\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessResult r = runTvx({"x"}, c.input, dir.path());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,134 @@
+// Sector positions and byte reads.
+#include "image/disk_image.h"
+
+#include "driver/run_failure.h"
+#include "support/image_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+TEST(SectorOffset, FollowsTheDriveLayout) {
+  struct Case {
+    unsigned track, sector;
+    std::optional<std::uint64_t> offset;
+  } cases[] = {
+      {18, 0, 91392},  {18, 1, 91648},  {18, 18, 96000}, {19, 0, 96256},
+      {25, 0, 125440}, {17, 0, 86016},  {26, 0, 130048}, {35, 16, 174592},
+      {40, 16, 196352}, {1, 0, 0},      {1, 20, 5120},
+      {0, 0, std::nullopt}, {18, 19, std::nullopt}, {41, 0, std::nullopt},
+      {255, 255, std::nullopt}, {1, 21, std::nullopt}, {31, 17, std::nullopt},
+      {0, 255, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.track << "/" << c.sector);
+    EXPECT_EQ(sectorOffset(c.track, c.sector), c.offset);
+  }
+}
+
+TEST(SectorOffset, AgreesWithTheTestBuilderOnEverySector) {
+  for (unsigned track = 1; track <= HighestTrack; ++track)
+    for (unsigned sector = 0; sector < sectorsOnTrack(track); ++sector)
+      ASSERT_EQ(sectorOffset(track, sector),
+                test::D64Builder::offsetOf(track, sector))
+          << track << "/" << sector;
+}
+
+/// Counts the reads that reach the source.
+class CountingSource final : public ImageSource {
+public:
+  explicit CountingSource(std::vector<std::uint8_t> bytes) : inner_(bytes) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    ++reads;
+    return inner_.readAt(offset, out);
+  }
+  unsigned reads = 0;
+
+private:
+  MemoryImageSource inner_;
+};
+
+DiskImage imageOf(std::vector<std::uint8_t> bytes) {
+  return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)));
+}
+
+TEST(ReadImageByte, GivesZeroAtAndBeyondTheEnd) {
+  std::vector<std::uint8_t> bytes(1000);
+  bytes[999] = 0x5A;
+  bytes[0] = 0x12;
+  DiskImage image = imageOf(bytes);
+  EXPECT_EQ(image.readImageByte(0), 0x12);
+  EXPECT_EQ(image.readImageByte(999), 0x5A);
+  EXPECT_EQ(image.readImageByte(1000), 0);
+  EXPECT_EQ(image.readImageByte(1u << 30), 0);
+  EXPECT_EQ(image.readImageByte(999), 0x5A); // after a read elsewhere
+}
+
+TEST(ReadImageByte, EmptyFileReadsAsZeros) {
+  DiskImage image = imageOf({});
+  EXPECT_EQ(image.readImageByte(0), 0);
+  EXPECT_EQ(image.readImageByte(HeaderSectorOffset), 0);
+  SectorBytes zeros{};
+  EXPECT_EQ(image.readSector(HeaderSectorOffset), zeros);
+}
+
+TEST(ReadSector, CutByTheEndOfTheFileFillsWithZeros) {
+  std::vector<std::uint8_t> bytes(HeaderSectorOffset + 10, 0xEE);
+  DiskImage image = imageOf(bytes);
+  const SectorBytes &sector = image.readSector(HeaderSectorOffset);
+  EXPECT_EQ(sector[9], 0xEE);
+  EXPECT_EQ(sector[10], 0);
+  EXPECT_EQ(sector[255], 0);
+}
+
+TEST(ReadSector, OneReadPerSectorInHand) {
+  auto source = std::make_unique<CountingSource>(
+      test::D64Builder().bytes());
+  CountingSource &counter = *source;
+  DiskImage image(std::move(source));
+  for (std::uint64_t o = HeaderSectorOffset; o < HeaderSectorOffset + 256; ++o)
+    image.readImageByte(o);
+  image.readSector(HeaderSectorOffset);
+  EXPECT_EQ(counter.reads, 1u);
+  image.readSector(sectorOffset(18, 1));
+  EXPECT_EQ(counter.reads, 2u);
+  // No position: nothing is read at all.
+  image.readSector(sectorOffset(18, 19));
+  EXPECT_EQ(counter.reads, 2u);
+}
+
+TEST(ReadSectorLink, ReadsTheFirstTwoBytes) {
+  test::D64Builder builder;
+  builder.link({18, 1}, {18, 4});
+  DiskImage image = imageOf(builder.bytes());
+  EXPECT_EQ(readSectorLink(image, sectorOffset(18, 1)), (SectorLink{18, 4}));
+  EXPECT_EQ(readSectorLink(image, HeaderSectorOffset), (SectorLink{18, 1}));
+  // Track 40 lies beyond a 35-track image; an invalid sector has no place.
+  EXPECT_EQ(readSectorLink(image, sectorOffset(40, 0)), (SectorLink{0, 0}));
+  EXPECT_EQ(readSectorLink(image, sectorOffset(18, 19)), (SectorLink{0, 0}));
+}
+
+TEST(ReadSectorLink, LastByteOfTheFileIsTheTrack) {
+  std::vector<std::uint8_t> bytes(HeaderSectorOffset + 1, 0);
+  bytes.back() = 0x11;
+  DiskImage image = imageOf(bytes);
+  EXPECT_EQ(readSectorLink(image, HeaderSectorOffset), (SectorLink{0x11, 0}));
+}
+
+class FailingSource final : public ImageSource {
+public:
+  std::size_t readAt(std::uint64_t, std::span<std::uint8_t>) override {
+    throw RunFailure("injected");
+  }
+};
+
+TEST(ReadSector, AFailedReadLeavesNothingCached) {
+  DiskImage image(std::make_unique<FailingSource>());
+  EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
+  EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
+}
+
+} // namespace
+} // namespace tvx

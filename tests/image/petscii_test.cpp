@@ -1,0 +1,80 @@
+// The ordered translation rules: their overlaps and edges.
+#include "image/petscii.h"
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+TEST(TranslatePetscii, RuleOrderDecidesOverlaps) {
+  struct Case {
+    std::uint8_t in;
+    std::optional<std::uint8_t> out;
+  } cases[] = {
+      {0x41, 0x41}, {0x61, 0x61}, {0x5C, 0x5C}, {0x20, 0x20}, {0x7F, 0x7F},
+      {0x22, 0x22},
+      // Graphics rules before the pass-through range.
+      {0x5E, 0x18}, {0x5F, 0x1B},
+      // Shifted letters, with the graphics that take precedence.
+      {0xC1, 'A'}, {0xDA, 'Z'}, {0xC5, 'E'}, {0xC8, 'H'}, {0xD4, 'T'},
+      {0xC2, 0xB3}, {0xD3, 0x03}, {0xC3, 0xC4}, {0xC4, 0xC4}, {0xC6, 0xC4},
+      {0xC9, 0xBF}, {0xCA, 0xC0}, {0xCB, 0xD9}, {0xD5, 0xDA},
+      {0xC0, 0xC4}, {0xA4, 0xC4},
+      {0xB0, 0xDA}, {0xF0, 0xDA}, {0xAE, 0xBF}, {0xEE, 0xBF},
+      {0xAD, 0xC0}, {0xED, 0xC0}, {0xBD, 0xD9}, {0xFD, 0xD9},
+      {0xA2, 0xDC}, {0xB9, 0xDC}, {0xAF, 0xDC}, {0x14, 0x08},
+      {0xEB, 0xC3}, {0xF3, 0xB4},
+      // Look-alikes that the rules do not list give nothing.
+      {0xE2, std::nullopt}, {0xF9, std::nullopt}, {0xEF, std::nullopt},
+      {0xE4, std::nullopt}, {0xAB, std::nullopt}, {0xB3, std::nullopt},
+      {0xA0, std::nullopt}, {0x00, std::nullopt}, {0xFF, std::nullopt},
+      {0x1F, std::nullopt}, {0x80, std::nullopt}, {0xDB, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.in));
+    EXPECT_EQ(petsciiToCp437(c.in), c.out);
+  }
+}
+
+TEST(TranslatePetscii, CountsOverAllBytes) {
+  unsigned graphics = 0, unchanged = 0, letters = 0, nothing = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    auto out = petsciiToCp437(static_cast<std::uint8_t>(b));
+    if (!out)
+      ++nothing;
+    else if (*out == b)
+      ++unchanged;
+    else if (b >= 0xC1 && b <= 0xDA && *out == b - 128)
+      ++letters;
+    else
+      ++graphics;
+    if (out && *out < 0x20) {
+      EXPECT_TRUE(*out == 0x03 || *out == 0x08 || *out == 0x18 || *out == 0x1B)
+          << b;
+    }
+    if (out) {
+      EXPECT_NE(*out, ShiftedSpace);
+    }
+  }
+  // 0xC4 keeps its value through a graphics rule, so it counts as
+  // unchanged here: 27 rule bytes, 94 passed through.
+  EXPECT_EQ(graphics, 27u - 1u);
+  EXPECT_EQ(unchanged, 94u + 1u);
+  EXPECT_EQ(letters, 17u);
+  EXPECT_EQ(nothing, 118u);
+}
+
+TEST(TranslatePetscii, StoresTheResultIntoTheCallersByte) {
+  std::uint8_t byte = 0xC1;
+  EXPECT_EQ(translatePetscii(byte), 'A');
+  EXPECT_EQ(byte, 'A');
+  byte = ShiftedSpace;
+  EXPECT_EQ(translatePetscii(byte), std::nullopt);
+  EXPECT_EQ(byte, ShiftedSpace);
+  byte = 0xE2;
+  EXPECT_EQ(translatePetscii(byte), std::nullopt);
+  EXPECT_EQ(byte, 0xE2);
+}
+
+} // namespace
+} // namespace tvx

@@ -1,0 +1,263 @@
+// Process and pseudo-terminal helpers for end-to-end tests.
+#include "support/process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tvx::test {
+namespace {
+
+constexpr int SafetyNetMs = 20000;
+constexpr std::string_view StatusQuery = "\x1b[5n";
+constexpr std::string_view StatusAnswer = "\x1b[0n";
+
+std::vector<char *> argvFor(const std::vector<std::string> &prefix,
+                            const std::vector<std::string> &args,
+                            std::vector<std::string> &storage) {
+  storage = prefix;
+  storage.emplace_back(tvxBinary());
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &s : storage)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+ProcessResult decode(int status) {
+  ProcessResult result;
+  if (WIFEXITED(status))
+    result.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.signal = WTERMSIG(status);
+  return result;
+}
+
+int msSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count());
+}
+
+} // namespace
+
+const char *tvxBinary() { return TVX_BINARY; }
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tvx-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void TempDir::write(std::string_view name, std::string_view content) const {
+  std::ofstream f(file(name), std::ios::binary);
+  f << content;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+ProcessResult runTvx(const std::vector<std::string> &args,
+                     std::string_view input, const std::string &cwd,
+                     const std::vector<std::string> &prefix) {
+  TempDir scratch;
+  scratch.write("stdin", input);
+  std::string inputPath = scratch.file("stdin");
+  int out[2];
+  if (::pipe(out) != 0)
+    throw std::runtime_error("pipe failed");
+  std::vector<std::string> storage;
+  std::vector<char *> argv = argvFor(prefix, args, storage);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(inputPath.c_str(), O_RDONLY);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(out[0]);
+    // A session of its own: no controlling terminal, as in a pipeline run
+    // from a service.
+    ::setsid();
+    if (::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string captured;
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    int left = SafetyNetMs - msSince(start);
+    if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    captured.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ProcessResult result = decode(status);
+  result.out = std::move(captured);
+  return result;
+}
+
+PtySession::PtySession(const Options &options) {
+  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  ::tcgetattr(slave_, &before);
+  std::vector<std::string> storage;
+  std::vector<char *> argv = argvFor({}, options.args, storage);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::dup2(slave_, STDIN_FILENO);
+    ::dup2(slave_, STDOUT_FILENO);
+    ::dup2(slave_, STDERR_FILENO);
+    if (options.stdinFile) {
+      int in = ::open(options.stdinFile->c_str(), O_RDONLY);
+      ::dup2(in, STDIN_FILENO);
+    }
+    if (options.stdoutFile) {
+      int out = ::open(options.stdoutFile->c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDOUT_FILENO);
+    }
+    ::close(master_);
+    ::close(slave_);
+    if (::chdir(options.cwd.c_str()) != 0)
+      ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (!ended_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ::close(master_);
+  ::close(slave_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw std::runtime_error("write to the pty failed");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool PtySession::readSome(int timeoutMs) {
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0)
+    return false;
+  char buffer[4096];
+  ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0)
+    return false;
+  screen_.append(buffer, static_cast<std::size_t>(n));
+  // Answer the status query that tvx sends before it gives the terminal
+  // back, as a terminal emulator would.
+  std::size_t query = screen_.find(StatusQuery, answered_);
+  if (query != std::string::npos) {
+    answered_ = query + StatusQuery.size();
+    send(StatusAnswer);
+  }
+  return true;
+}
+
+bool PtySession::waitFor(std::string_view text) {
+  auto start = std::chrono::steady_clock::now();
+  while (screen_.find(text) == std::string::npos) {
+    int left = SafetyNetMs - msSince(start);
+    if (left <= 0)
+      return false;
+    readSome(std::min(left, 50));
+    if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      while (readSome(0)) {
+      }
+      return screen_.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+void PtySession::signal(int sig) {
+  if (!ended_)
+    ::kill(pid_, sig);
+}
+
+ProcessResult PtySession::finish() {
+  auto start = std::chrono::steady_clock::now();
+  while (!ended_) {
+    readSome(20);
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+    } else if (msSince(start) > SafetyNetMs) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+      ended_ = true;
+    }
+  }
+  int status = status_;
+  while (readSome(0)) {
+  }
+  ::tcgetattr(slave_, &after);
+  ProcessResult result = decode(status);
+  // The terminal's own output processing (ONLCR) turns LF into CR LF.
+  result.out = screen_;
+  for (std::size_t at; (at = result.out.find("\r\r\n")) != std::string::npos;)
+    result.out.erase(at, 1);
+  return result;
+}
+
+bool sameTermios(const termios &a, const termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+} // namespace tvx::test

@@ -1,0 +1,88 @@
+// Runs the built tvx as a process: with arguments, a working directory and
+// standard input, or on a pseudo-terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+namespace tvx::test {
+
+/// The path of the tvx binary under test.
+const char *tvxBinary();
+
+struct ProcessResult {
+  std::string out;
+  int exitCode = -1;   // -1 when ended by a signal
+  int signal = 0;      // the signal that ended it, if any
+};
+
+/// A scratch directory, removed with everything in it afterwards.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string file(std::string_view name) const;
+  void write(std::string_view name, std::string_view content) const;
+
+private:
+  std::string path_;
+};
+
+/// Runs tvx with `args`, standard input read from a file holding `input`,
+/// standard output captured. A run that takes longer than the safety net
+/// is killed (and shows as such); it is no timing assertion.
+ProcessResult runTvx(const std::vector<std::string> &args,
+                     std::string_view input = {}, const std::string &cwd = ".",
+                     const std::vector<std::string> &prefix = {});
+
+std::string readFile(const std::string &path);
+
+/// tvx on a pseudo-terminal as its controlling terminal and its standard
+/// input, output and error, unless redirected.
+class PtySession {
+public:
+  struct Options {
+    std::vector<std::string> args;
+    std::string cwd = ".";
+    std::optional<std::string> stdoutFile; // redirect standard output
+    std::optional<std::string> stdinFile;  // redirect standard input
+  };
+  explicit PtySession(const Options &options);
+  ~PtySession();
+
+  void send(std::string_view bytes);
+  /// Reads what the terminal receives until `text` is among it; false when
+  /// the safety net runs out or the program ends first.
+  bool waitFor(std::string_view text);
+  /// Everything the terminal has received.
+  const std::string &screen() const { return screen_; }
+  /// Waits for the program to end, answering the status query it sends at
+  /// exit, and collects what it printed.
+  ProcessResult finish();
+  void signal(int sig);
+
+  termios before{};
+  termios after{};
+
+private:
+  bool readSome(int timeoutMs);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+  std::string screen_;
+  std::size_t answered_ = 0;
+};
+
+bool sameTermios(const termios &a, const termios &b);
+
+} // namespace tvx::test
