@@ -98,6 +98,30 @@ TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
   EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
 }
 
+TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
+  image(D64Builder().addFiles(60));
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor("-- More --"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  std::string firstPage = pty.screen().substr(0, pty.screen().find("-- More --"));
+  EXPECT_NE(firstPage.find("\"FILE21\""), std::string::npos);
+  EXPECT_EQ(firstPage.find("\"FILE22\""), std::string::npos);
+  // The click ends the stop; the Escape that comes with it is taken at the
+  // check before the next directory sector.
+  pty.send(std::string(LeftPress) + std::string(LeftRelease) + "\x1b");
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  std::string rest = r.out.substr(r.out.find("-- More --"));
+  rest.erase(rest.find(MouseOn), MouseOn.size());
+  EXPECT_EQ(rest.substr(0, rest.find('\x1b')),
+            "-- More --\r\n"
+            "22   \"FILE22\"           PRG\r\n"
+            "23   \"FILE23\"           PRG\r\n"
+            "24   \"FILE24\"           PRG\r\n");
+  EXPECT_EQ(r.out.find("BLOCKS FREE"), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
 TEST_F(TerminalTest, FailureRestoresTheTerminal) {
   PtySession pty(run({"nothing"}));
   ProcessResult r = pty.finish();

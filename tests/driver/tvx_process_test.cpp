@@ -75,6 +75,37 @@ TEST(TvxProcess, FindsTheImageWhateverItsCase) {
   }
 }
 
+TEST(TvxProcess, HeaderLinesByteForByte) {
+  TempDir dir;
+  D64Builder()
+      .diskName("\x5F\xD3\xC0 \x14\x5E\xAB")
+      .diskId("\xB0\xBD")
+      .writeTo(dir.file("g.d64"));
+  ProcessResult r = runTvx({"g"}, "", dir.path());
+  EXPECT_EQ(r.out, "Disk image G.D64\r\n"
+                   "0 \"\u2190\u2665\u2500 \u25D8\u2191         \" "
+                   "\u250C\u2518 2A \r\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(TvxProcess, LongImageNameGoesOnALineOfItsOwn) {
+  TempDir dir;
+  std::string name(70, 'n');
+  D64Builder().writeTo(dir.file(name + ".d64"));
+  ProcessResult r = runTvx({name}, "", dir.path());
+  EXPECT_EQ(r.out.substr(0, 13 + 74 + 2),
+            "Disk image \r\n" + std::string(70, 'N') + ".D64\r\n");
+}
+
+TEST(TvxProcess, ImageNameWithControlCharactersIsDrawn) {
+  TempDir dir;
+  std::string name = "a\x1b[2J\t\xC3\xA9";
+  D64Builder().writeTo(dir.file(name + ".d64"));
+  ProcessResult r = runTvx({name}, "", dir.path());
+  EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
+            "Disk image A\u2190[2J\u25CB\u00E9.D64");
+}
+
 TEST(TvxProcess, NeverWritesTheImage) {
   TempDir dir;
   D64Builder().addFiles(30).writeTo(dir.file("keep.d64"));
