@@ -17,7 +17,13 @@ constexpr std::string_view Prompt = "Press any mouse button to close";
 
 class TerminalTest : public testing::Test {
 protected:
-  void image(const D64Builder &builder) { builder.writeTo(dir.file("t.d64")); }
+  /// Writes the test image, made by `edit` from a formatted disk.
+  template <class Edit> void image(Edit edit) {
+    D64Builder builder;
+    edit(builder);
+    builder.writeTo(dir.file("t.d64"));
+  }
+  void image() { D64Builder().writeTo(dir.file("t.d64")); }
   PtySession::Options run(std::vector<std::string> args = {"t"}) {
     PtySession::Options options;
     options.args = std::move(args);
@@ -28,7 +34,7 @@ protected:
 };
 
 TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
-  image(D64Builder().addFiles(2));
+  image([](D64Builder &b) { b.addFiles(2); });
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor(Prompt));
   ASSERT_TRUE(pty.waitFor(MouseOn));
@@ -47,7 +53,7 @@ TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
 }
 
 TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
-  image(D64Builder().diskName("E").addFiles(2));
+  image([](D64Builder &b) { b.diskName("E").addFiles(2); });
   // The key is in the terminal's queue before tvx starts.
   PtySession pty(run());
   pty.send("\x1b");
@@ -60,7 +66,7 @@ TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
 }
 
 TEST_F(TerminalTest, CtrlCDuringTheWaitRestoresTheTerminal) {
-  image(D64Builder());
+  image();
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor(MouseOn));
   pty.send("\x03");
@@ -73,7 +79,7 @@ TEST_F(TerminalTest, CtrlCDuringTheWaitRestoresTheTerminal) {
 TEST_F(TerminalTest, TerminateAndHangUpRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    image(D64Builder());
+    image();
     PtySession pty(run());
     ASSERT_TRUE(pty.waitFor(MouseOn));
     pty.signal(sig);
@@ -83,8 +89,26 @@ TEST_F(TerminalTest, TerminateAndHangUpRestoreTheTerminal) {
   }
 }
 
+TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
+  image();
+  PtySession::Options options = run();
+  options.jobControl = true;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x1a");
+  ASSERT_TRUE(pty.waitFor(MouseOff));
+  EXPECT_TRUE(pty.waitForSettings(pty.before));
+  std::size_t stoppedAt = pty.screen().size();
+  ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
+  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
 TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
-  image(D64Builder().addFiles(40));
+  image([](D64Builder &b) { b.addFiles(40); });
   PtySession::Options options = run();
   options.stdoutFile = dir.file("out.txt");
   PtySession pty(options);
@@ -99,7 +123,7 @@ TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
 }
 
 TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
-  image(D64Builder().addFiles(60));
+  image([](D64Builder &b) { b.addFiles(60); });
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));

@@ -148,6 +148,21 @@ PtySession::PtySession(const Options &options) {
   if (pid_ == 0) {
     ::setsid();
     ::ioctl(slave_, TIOCSCTTY, 0);
+    if (options.jobControl) {
+      pid_t job = ::fork();
+      if (job > 0) {
+        ::setpgid(job, job);
+        int status = 0;
+        while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status)
+                                  : 128 + WTERMSIG(status));
+      }
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(slave_, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+    }
     ::dup2(slave_, STDIN_FILENO);
     ::dup2(slave_, STDOUT_FILENO);
     ::dup2(slave_, STDERR_FILENO);
@@ -208,9 +223,24 @@ bool PtySession::readSome(int timeoutMs) {
   return true;
 }
 
-bool PtySession::waitFor(std::string_view text) {
+bool PtySession::waitForSettings(const termios &expected) {
   auto start = std::chrono::steady_clock::now();
-  while (screen_.find(text) == std::string::npos) {
+  for (;;) {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    if (sameTermios(now, expected))
+      return true;
+    if (msSince(start) > SafetyNetMs)
+      return false;
+    readSome(10);
+  }
+}
+
+pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+
+bool PtySession::waitFor(std::string_view text, std::size_t from) {
+  auto start = std::chrono::steady_clock::now();
+  while (screen_.find(text, from) == std::string::npos) {
     int left = SafetyNetMs - msSince(start);
     if (left <= 0)
       return false;
@@ -219,7 +249,7 @@ bool PtySession::waitFor(std::string_view text) {
       ended_ = true;
       while (readSome(0)) {
       }
-      return screen_.find(text) != std::string::npos;
+      return screen_.find(text, from) != std::string::npos;
     }
   }
   return true;

@@ -53,6 +53,9 @@ public:
     std::string cwd = ".";
     std::optional<std::string> stdoutFile; // redirect standard output
     std::optional<std::string> stdinFile;  // redirect standard input
+    /// Run tvx as a foreground job under a stand-in for a job-control
+    /// shell, so that Ctrl-Z can stop it.
+    bool jobControl = false;
   };
   explicit PtySession(const Options &options);
   ~PtySession();
@@ -60,7 +63,11 @@ public:
   void send(std::string_view bytes);
   /// Reads what the terminal receives until `text` is among it; false when
   /// the safety net runs out or the program ends first.
-  bool waitFor(std::string_view text);
+  bool waitFor(std::string_view text, std::size_t from = 0);
+  /// Waits until the terminal's settings equal `expected`.
+  bool waitForSettings(const termios &expected);
+  /// The terminal's foreground process group (tvx's, under jobControl).
+  pid_t foregroundGroup() const;
   /// Everything the terminal has received.
   const std::string &screen() const { return screen_; }
   /// Waits for the program to end, answering the status query it sends at
