@@ -1,10 +1,13 @@
 # Front door: `make run` builds and lists the example image, `make test`
 # builds and runs every test.
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 30
 
-.PHONY: all build run test demo deps clean
+.PHONY: all build run test test-plain test-sanitize demo deps deps-extras fuzz clean
 
 all: build
 
@@ -18,12 +21,36 @@ build: deps
 run: build
 	$(BUILD_DIR)/tvx examples/demo.d64
 
-test: build
+# Every test twice: in the normal build, then built with ASan and UBSan.
+test: test-plain test-sanitize
+
+test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(ASAN_DIR) -DTVX_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+deps-extras:
+	@TVX_WITH_EXTRAS=1 scripts/install-deps.sh
+
+# The fuzzers, each for FUZZ_SECONDS, from a seed corpus the builder makes.
+fuzz: deps-extras
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	mkdir -p $(FUZZ_DIR)/seeds $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/corpus-input
+	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/seeds
+	$(FUZZ_DIR)/fuzz/listing_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=200000 \
+	  -print_final_stats=1 $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/seeds
+	$(FUZZ_DIR)/fuzz/input_fuzzer -max_total_time=10 -print_final_stats=1 \
+	  $(FUZZ_DIR)/corpus-input
 
 # Rewrites the bundled example image from the test image builder.
 demo: build
 	$(BUILD_DIR)/tests/make_demo examples/demo.d64
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

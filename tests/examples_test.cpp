@@ -9,7 +9,8 @@ namespace {
 
 TEST(Examples, DemoImageIsUpToDate) {
   std::string committed = readFile(TVX_SOURCE_DIR "/examples/demo.d64");
-  const auto &bytes = demoImage().bytes();
+  const D64Builder demo = demoImage();
+  const auto &bytes = demo.bytes();
   ASSERT_EQ(committed.size(), bytes.size()) << "run `make demo`";
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), committed.begin(),
                          [](std::uint8_t a, char b) {

@@ -50,19 +50,9 @@ int listImage(const RunOptions &options, ConsoleOutput &out) {
 
 } // namespace
 
-int runProgram(int argc, const char *const *argv) {
-  // A reader that went away shows up as a failed write, not a killed run.
-  std::signal(SIGPIPE, SIG_IGN);
-  FdConsoleOutput out(STDOUT_FILENO);
+int withFailurePath(ConsoleOutput &out, const std::function<int()> &body) {
   try {
-    RunOptions options = parseCommandLine(readCommandText(argc, argv));
-    if (options.helpRequested) {
-      printUsage(out);
-      out.flush();
-      return ExitSuccess;
-    }
-    // The terminal is restored before the handler below runs.
-    return listImage(options, out);
+    return body();
   } catch (const RunFailure &) {
     try {
       out.flush();
@@ -76,6 +66,22 @@ int runProgram(int argc, const char *const *argv) {
     }
     return ExitFailure;
   }
+}
+
+int runProgram(int argc, const char *const *argv) {
+  // A reader that went away shows up as a failed write, not a killed run.
+  std::signal(SIGPIPE, SIG_IGN);
+  FdConsoleOutput out(STDOUT_FILENO);
+  return withFailurePath(out, [&] {
+    RunOptions options = parseCommandLine(readCommandText(argc, argv));
+    if (options.helpRequested) {
+      printUsage(out);
+      out.flush();
+      return ExitSuccess;
+    }
+    // The terminal is given back before the failure message is printed.
+    return listImage(options, out);
+  });
 }
 
 } // namespace tvx

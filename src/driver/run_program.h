@@ -3,6 +3,8 @@
 
 #include "driver/run_options.h"
 
+#include <functional>
+
 namespace tvx {
 
 class ConsoleOutput;
@@ -20,6 +22,11 @@ enum class ListingEnd { Completed, Escaped, InputEnded };
 ListingEnd runListing(DiskImage &image, const RunOptions &options,
                       ConsoleOutput &out, KeySource &keys,
                       PointerWait &pointer);
+
+/// The one failure path: runs `body` and returns its status, or, when it
+/// throws RunFailure, prints "File not found" on a line of its own after
+/// whatever was printed before, and returns ExitFailure.
+int withFailurePath(ConsoleOutput &out, const std::function<int()> &body);
 
 /// The whole program; the result is the exit status.
 int runProgram(int argc, const char *const *argv);

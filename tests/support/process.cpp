@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,10 +133,38 @@ ProcessResult runTvx(const std::vector<std::string> &args,
   }
   ::close(out[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   ProcessResult result = decode(status);
   result.out = std::move(captured);
+  result.maxRssKb = usage.ru_maxrss;
   return result;
+}
+
+ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
+                                   const std::string &cwd) {
+  int out[2];
+  if (::pipe(out) != 0)
+    throw std::runtime_error("pipe failed");
+  ::close(out[0]);
+  std::vector<std::string> storage;
+  std::vector<char *> argv = argvFor({}, args, storage);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::setsid();
+    if (::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return decode(status);
 }
 
 PtySession::PtySession(const Options &options) {
@@ -169,6 +198,13 @@ PtySession::PtySession(const Options &options) {
     if (options.stdinFile) {
       int in = ::open(options.stdinFile->c_str(), O_RDONLY);
       ::dup2(in, STDIN_FILENO);
+    }
+    if (options.stdoutClosedPipe) {
+      int pipeFds[2];
+      if (::pipe(pipeFds) == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+      }
     }
     if (options.stdoutFile) {
       int out = ::open(options.stdoutFile->c_str(),

@@ -18,6 +18,7 @@ struct ProcessResult {
   std::string out;
   int exitCode = -1;   // -1 when ended by a signal
   int signal = 0;      // the signal that ended it, if any
+  long maxRssKb = 0;   // peak resident memory
 };
 
 /// A scratch directory, removed with everything in it afterwards.
@@ -42,6 +43,10 @@ ProcessResult runTvx(const std::vector<std::string> &args,
                      std::string_view input = {}, const std::string &cwd = ".",
                      const std::vector<std::string> &prefix = {});
 
+/// Runs tvx with standard output a pipe whose reader has already gone.
+ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
+                                   const std::string &cwd);
+
 std::string readFile(const std::string &path);
 
 /// tvx on a pseudo-terminal as its controlling terminal and its standard
@@ -53,6 +58,7 @@ public:
     std::string cwd = ".";
     std::optional<std::string> stdoutFile; // redirect standard output
     std::optional<std::string> stdinFile;  // redirect standard input
+    bool stdoutClosedPipe = false;         // a pipe nobody reads
     /// Run tvx as a foreground job under a stand-in for a job-control
     /// shell, so that Ctrl-Z can stop it.
     bool jobControl = false;

@@ -1,0 +1,97 @@
+// tvx against files and outputs that fight back: it ends promptly, says
+// "File not found" where it cannot read, and never changes the image.
+#include "support/image_builder.h"
+#include "support/output_check.h"
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tvx::test {
+namespace {
+
+const std::string NotFound = "File not found\r\n";
+
+TEST(HostileFiles, NothingThatIsNoImageFileIsOpened) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("dir.d64"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo.d64").c_str(), 0644), 0);
+  std::filesystem::create_symlink("loop.d64", dir.file("loop.d64"));
+  const std::string tooLong(5000, 'L');
+  for (const std::string &name : {std::string("dir"), std::string("fifo"),
+                                  std::string("loop"), tooLong,
+                                  std::string("no/such/dir/x")}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    ProcessResult r = runTvx({name}, "", dir.path());
+    EXPECT_EQ(r.out, NotFound);
+    EXPECT_EQ(r.exitCode, 1);
+  }
+}
+
+TEST(HostileFiles, SparseEightGigabyteImageListsInLittleMemory) {
+  TempDir dir;
+  D64Builder b;
+  b.diskName("HUGE").addFiles(20);
+  b.writeTo(dir.file("normal.d64"));
+  b.writeTo(dir.file("huge.d64"));
+  ASSERT_EQ(::truncate(dir.file("huge.d64").c_str(), 8LL << 30), 0);
+  ProcessResult normal = runTvx({"normal", "/c"}, std::string(64, 'x'), dir.path());
+  ProcessResult huge = runTvx({"huge", "/c"}, std::string(64, 'x'), dir.path());
+  EXPECT_EQ(huge.exitCode, 0);
+  EXPECT_NE(huge.out.find("20   \"FILE20\""), std::string::npos);
+  EXPECT_LT(huge.maxRssKb, normal.maxRssKb + 1024);
+}
+
+TEST(HostileFiles, OutputIntoAPipeNobodyReads) {
+  TempDir dir;
+  D64Builder image;
+  image.addFiles(100);
+  image.writeTo(dir.file("x.d64"));
+  ProcessResult r = runTvxIntoClosedPipe({"x"}, dir.path());
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(HostileFiles, OutputIntoAPipeNobodyReadsRestoresTheTerminal) {
+  TempDir dir;
+  D64Builder image;
+  image.addFiles(5);
+  image.writeTo(dir.file("x.d64"));
+  PtySession::Options options;
+  options.args = {"x"};
+  options.cwd = dir.path();
+  options.stdoutClosedPipe = true;
+  PtySession pty(options);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST(HostileFiles, ImageIsUnchangedAfterEveryKindOfRun) {
+  TempDir dir;
+  D64Builder b;
+  b.addFiles(40);
+  b.writeTo(dir.file("keep.d64"));
+  ::chmod(dir.file("keep.d64").c_str(), 0444);
+  std::string before = readFile(dir.file("keep.d64"));
+  struct stat st1 {};
+  ::stat(dir.file("keep.d64").c_str(), &st1);
+  for (const std::string &input :
+       {std::string(64, 'x'), std::string(), std::string("\x1b"), std::string("a\x1b")}) {
+    ProcessResult r = runTvx({"keep"}, input, dir.path());
+    EXPECT_EQ(outputProblem(r.out), "");
+  }
+  runTvxIntoClosedPipe({"keep"}, dir.path());
+  struct stat st2 {};
+  ::stat(dir.file("keep.d64").c_str(), &st2);
+  EXPECT_EQ(readFile(dir.file("keep.d64")), before);
+  EXPECT_EQ(st1.st_mtim.tv_sec, st2.st_mtim.tv_sec);
+  EXPECT_EQ(st1.st_mtim.tv_nsec, st2.st_mtim.tv_nsec);
+  EXPECT_EQ(st1.st_ctim.tv_nsec, st2.st_ctim.tv_nsec);
+}
+
+} // namespace
+} // namespace tvx::test

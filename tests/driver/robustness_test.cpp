@@ -1,0 +1,138 @@
+// Damaged and random images: every run ends by itself with clean output,
+// and a read failure midway takes the one failure path.
+#include "console/console_output.h"
+#include "console/pager.h"
+#include "driver/run_failure.h"
+#include "driver/run_program.h"
+#include "image/disk_image.h"
+#include "support/fakes.h"
+#include "support/image_builder.h"
+#include "support/output_check.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace tvx {
+namespace {
+
+using test::D64Builder;
+using namespace std::literals;
+
+/// Serves an image but fails when a read reaches `failAt`.
+class FailingAtSource final : public ImageSource {
+public:
+  FailingAtSource(std::vector<std::uint8_t> bytes, std::uint64_t failAt)
+      : inner_(std::move(bytes)), failAt_(failAt) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    if (offset <= failAt_ && failAt_ < offset + out.size())
+      throw RunFailure("injected read error");
+    return inner_.readAt(offset, out);
+  }
+
+private:
+  MemoryImageSource inner_;
+  std::uint64_t failAt_;
+};
+
+struct ListingRun {
+  std::string out;
+  int status;
+  unsigned checks; // Escape checks: one per directory sector
+};
+
+ListingRun listWith(std::unique_ptr<ImageSource> source, bool paging = false) {
+  StringConsoleOutput out;
+  test::ScriptedKeys keys;
+  test::FakeMouse mouse;
+  mouse.at(0, 1);
+  PointerWait pointer(&mouse, mouse);
+  RunOptions options;
+  options.imageName = "T.D64";
+  options.pagingEnabled = paging;
+  int status = withFailurePath(out, [&] {
+    DiskImage image(std::move(source));
+    runListing(image, options, out, keys, pointer);
+    return ExitSuccess;
+  });
+  return {out.text(), status, keys.checks};
+}
+
+TEST(Robustness, ReadErrorMidwayPrintsTheFailureOnALineOfItsOwn) {
+  D64Builder b;
+  b.diskName("R").addFiles(10);
+  ListingRun r = listWith(std::make_unique<FailingAtSource>(
+      b.bytes(), D64Builder::offsetOf(18, 4) + 7));
+  EXPECT_EQ(r.status, ExitFailure);
+  std::string expected = "Disk image T.D64\r\n0 \"R               \" 00 2A \r\n";
+  for (int i = 1; i <= 8; ++i)
+    expected += std::to_string(i) + "    \"FILE" + std::to_string(i) +
+                "\"" + std::string(12, ' ') + "PRG\r\n";
+  EXPECT_EQ(r.out, expected + "File not found\r\n");
+}
+
+TEST(Robustness, ReadErrorInTheHeaderPrintsOnlyTheFailure) {
+  ListingRun r = listWith(std::make_unique<FailingAtSource>(D64Builder().bytes(),
+                                                     HeaderSectorOffset));
+  EXPECT_EQ(r.status, ExitFailure);
+  EXPECT_EQ(r.out, "File not found\r\n");
+}
+
+TEST(Robustness, RandomImagesEndWithCleanOutput) {
+  // Every link a directory can follow has a position on 40 tracks at most.
+  constexpr unsigned MaxSectors = 768;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto byte = [&random] { return static_cast<std::uint8_t>(random()); };
+    D64Builder b;
+    b.resize(seed % 3 == 0 ? 196608 : D64Builder::StandardSize);
+    for (std::size_t i = 0; i < 256; ++i)
+      b.setByte(D64Builder::offsetOf(18, 0) + i, byte());
+    // Directory sectors with random bytes, chained by random links that
+    // mostly stay on track 18 and often loop.
+    for (unsigned s = 0; s < 19; ++s) {
+      std::size_t at = D64Builder::offsetOf(18, s);
+      for (std::size_t i = 0; i < 256; ++i)
+        b.setByte(at + i, random() % 4 ? byte() : 0xA0);
+      b.setByte(at, random() % 3 ? 18 : byte());
+      b.setByte(at + 1, static_cast<std::uint8_t>(random() % 3 ? random() % 19 : byte()));
+    }
+    b.setByte(D64Builder::offsetOf(18, 0), 18);
+    ListingRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
+    EXPECT_EQ(r.status, ExitSuccess);
+    EXPECT_LE(r.checks, MaxSectors);
+    EXPECT_EQ(test::outputProblem(r.out), "");
+    EXPECT_NE(r.out.find("BLOCKS FREE\r\n\r\nPress any mouse button to close\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(Robustness, LongestChainListsEverySectorOnce) {
+  // Every sector of a 40-track image chained in order, each full of files.
+  D64Builder b;
+  b.resize(196608);
+  std::vector<test::TrackSector> all;
+  for (unsigned t = 1; t <= 40; ++t)
+    for (unsigned s = 0; s < D64Builder::sectorsOnTrack(t); ++s)
+      if (!(t == 18 && s == 0))
+        all.push_back({static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
+  b.link({18, 0}, all.front());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
+    for (unsigned n = 0; n < 8; ++n)
+      b.setBytes(at + 2 + 32 * n, "\x82\x11\x01" "F"sv);
+    // A link to sector 0 would end the walk; end only at the last one.
+    test::TrackSector next = i + 1 < all.size() ? all[i + 1] : test::TrackSector{0, 255};
+    if (next.sector == 0)
+      next = {next.track, 1};
+    b.link(all[i], next);
+  }
+  ListingRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
+  EXPECT_EQ(r.status, ExitSuccess);
+  EXPECT_LE(r.checks, all.size());
+  EXPECT_GT(r.checks, 700u);
+}
+
+} // namespace
+} // namespace tvx
