@@ -7,7 +7,11 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 
-.PHONY: all build run test test-plain test-sanitize demo deps deps-extras fuzz clean
+PREFIX ?= /usr/local
+BENCH_DIR ?= build-bench
+
+.PHONY: all build run test test-plain test-sanitize demo deps deps-extras fuzz \
+	install package bench clean
 
 all: build
 
@@ -52,5 +56,20 @@ fuzz: deps-extras
 demo: build
 	$(BUILD_DIR)/tests/make_demo examples/demo.d64
 
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package of the release build in $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/*.deb
+
+# The decoding benchmark, then whole-process timings against cat.
+bench: build deps-extras
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTVX_BENCH=ON -DTVX_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench/listing_benchmark
+	BUILD_DIR=$(BUILD_DIR) bench/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev)
-[ "${TVX_WITH_EXTRAS:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev libbenchmark-dev groff)
+packages=(cmake make g++ libgtest-dev groff-base)
+[ "${TVX_WITH_EXTRAS:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -65,8 +65,17 @@ void ConsoleOutput::piece(std::string_view utf8, std::size_t columns) {
 
 void ConsoleOutput::writePiece(std::string_view cp437) {
   scratch_.clear();
-  for (char c : cp437)
-    appendUtf8(scratch_, cp437Glyph(static_cast<std::uint8_t>(c)));
+  std::size_t i = 0;
+  while (i < cp437.size()) {
+    // Printable ASCII is its own glyph and its own UTF-8: copy runs of it.
+    std::size_t run = i;
+    while (run < cp437.size() && cp437[run] >= 0x20 && cp437[run] < 0x7F)
+      ++run;
+    scratch_.append(cp437.substr(i, run - i));
+    if (run < cp437.size())
+      appendUtf8(scratch_, cp437Glyph(static_cast<std::uint8_t>(cp437[run++])));
+    i = run;
+  }
   piece(scratch_, cp437.size());
 }
 

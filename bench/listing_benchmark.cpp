@@ -1,0 +1,75 @@
+// The decoding core alone: header and a full 144-file directory walk from
+// an in-memory image to a console that discards what it is given.
+#include "console/console_output.h"
+#include "console/pager.h"
+#include "driver/run_program.h"
+#include "image/disk_image.h"
+#include "support/image_builder.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class DiscardingConsole final : public tvx::ConsoleOutput {
+public:
+  void flush() override {}
+  std::size_t bytes = 0;
+
+private:
+  void emit(std::string_view utf8) override { bytes += utf8.size(); }
+};
+
+/// Reads from bytes it does not own, so no iteration copies the image.
+class ViewSource final : public tvx::ImageSource {
+public:
+  explicit ViewSource(const std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    if (offset >= bytes_.size())
+      return 0;
+    std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n,
+                out.begin());
+    return n;
+  }
+
+private:
+  const std::vector<std::uint8_t> &bytes_;
+};
+
+class NoKeys final : public tvx::KeySource {
+public:
+  tvx::KeyRead takeKey() override { return {}; }
+};
+
+class NoWait final : public tvx::Waiter {
+public:
+  void pause() override {}
+  bool waitForInput() override { return false; }
+};
+
+void FullListing(benchmark::State &state) {
+  tvx::test::D64Builder builder;
+  builder.diskName("FULL DIRECTORY").diskId("FD").addFiles(144);
+  const std::vector<std::uint8_t> &bytes = builder.bytes();
+  tvx::RunOptions options;
+  options.imageName = "FULL.D64";
+  options.pagingEnabled = false;
+  DiscardingConsole out;
+  NoKeys keys;
+  NoWait wait;
+  tvx::PointerWait pointer(nullptr, wait);
+  for (auto _ : state) {
+    tvx::DiskImage image(std::make_unique<ViewSource>(bytes));
+    tvx::runListing(image, options, out, keys, pointer);
+  }
+  benchmark::DoNotOptimize(out.bytes);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("items = listings");
+}
+BENCHMARK(FullListing);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Whole process against whole process on the same image: `tvx IMAGE /C`
+# with standard input and output redirected, against `cat IMAGE`. Prints
+# the wall-time ratio and, under valgrind, the instruction-count ratio.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+runs=${RUNS:-300}
+tvx=$build/tvx
+[ -x "$tvx" ] && [ -x "$build/tests/make_demo" ] || { echo "build first: make build" >&2; exit 1; }
+
+# No dot in the path: the name rules cut at the first dot of the whole name.
+work=$(mktemp -d "${TMPDIR:-/tmp}/tvxbench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+image=$work/full.d64
+"$build/tests/make_demo" "$image" full
+# One byte per directory sector keeps the listing going to its end.
+head -c 64 /dev/zero | tr '\0' x > "$work/keys"
+"$tvx" "$image" /C < "$work/keys" > "$work/out"
+grep -q "BLOCKS FREE" "$work/out" || { echo "the listing did not complete" >&2; exit 1; }
+
+tvx_cmd="$tvx $image /C < $work/keys > /dev/null"
+cat_cmd="cat $image > /dev/null"
+
+mean_ns() { # command: mean wall time in nanoseconds over $runs runs
+  local start end
+  start=$(date +%s%N)
+  for ((i = 0; i < runs; i++)); do sh -c "$1"; done
+  end=$(date +%s%N)
+  echo $(((end - start) / runs))
+}
+
+echo "== wall time, 144-file listing vs cat of the same image"
+if command -v hyperfine > /dev/null; then
+  hyperfine --warmup 20 --runs "$runs" --export-json "$work/h.json" "$tvx_cmd" "$cat_cmd"
+  t_tvx=$(python3 -c "import json;print(json.load(open('$work/h.json'))['results'][0]['mean'])")
+  t_cat=$(python3 -c "import json;print(json.load(open('$work/h.json'))['results'][1]['mean'])")
+else
+  t_tvx=$(mean_ns "$tvx_cmd")
+  t_cat=$(mean_ns "$cat_cmd")
+  echo "tvx: $t_tvx ns, cat: $t_cat ns (mean of $runs, shell included)"
+fi
+echo "wall-time ratio tvx/cat: $(python3 -c "print(round($t_tvx / $t_cat, 2))")"
+
+if command -v valgrind > /dev/null; then
+  echo "== instructions (valgrind --tool=callgrind)"
+  count() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  i_tvx=$(count "$tvx" "$image" /C < "$work/keys")
+  i_cat=$(count cat "$image")
+  echo "tvx: $i_tvx, cat: $i_cat"
+  echo "instruction ratio tvx/cat: $(python3 -c "print(round($i_tvx / $i_cat, 2))")"
+fi
