@@ -1,10 +1,6 @@
 // Any byte string as an image: the header phase and the directory walk end,
 // and what they print is valid UTF-8 without control characters.
-#include "console/console_output.h"
-#include "console/pager.h"
-#include "driver/run_program.h"
-#include "image/disk_image.h"
-#include "support/fakes.h"
+#include "support/fake_run.h"
 #include "support/output_check.h"
 
 #include <cstdio>
@@ -25,22 +21,15 @@ void fail(const char *what, const std::string &detail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
-  StringConsoleOutput out;
-  test::ScriptedKeys keys;
-  test::FakeMouse mouse;
-  mouse.at(0, 1);
-  PointerWait pointer(&mouse, mouse);
-  RunOptions options;
-  options.imageName = "FUZZ.D64";
-  options.pagingEnabled = size % 2 == 0;
-  DiskImage image(std::make_unique<MemoryImageSource>(
-      std::vector<std::uint8_t>(data, data + size)));
-  ListingEnd end = runListing(image, options, out, keys, pointer);
-  if (end != ListingEnd::Completed)
-    fail("walk did not complete", "");
-  if (keys.checks > MaxDirectorySectors)
-    fail("too many directory sectors", std::to_string(keys.checks));
-  if (std::string problem = test::outputProblem(out.text()); !problem.empty())
+  test::FakeRun run = test::listWithFakes(
+      std::make_unique<MemoryImageSource>(
+          std::vector<std::uint8_t>(data, data + size)),
+      size % 2 == 0);
+  if (run.status != ExitSuccess || run.end != ListingEnd::Completed)
+    fail("walk did not complete", run.out);
+  if (run.checks > MaxDirectorySectors)
+    fail("too many directory sectors", std::to_string(run.checks));
+  if (std::string problem = test::outputProblem(run.out); !problem.empty())
     fail("bad output", problem);
   return 0;
 }

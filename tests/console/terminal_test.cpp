@@ -107,6 +107,21 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
+TEST_F(TerminalTest, RedirectedInputStillWaitsForTheMouse) {
+  image([](D64Builder &b) { b.addFiles(3); });
+  dir.write("keys", std::string(8, 'x'));
+  PtySession::Options options = run();
+  options.stdinFile = dir.file("keys");
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
 TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
   image([](D64Builder &b) { b.addFiles(40); });
   PtySession::Options options = run();

@@ -1,11 +1,9 @@
 // Damaged and random images: every run ends by itself with clean output,
 // and a read failure midway takes the one failure path.
-#include "console/console_output.h"
-#include "console/pager.h"
 #include "driver/run_failure.h"
 #include "driver/run_program.h"
 #include "image/disk_image.h"
-#include "support/fakes.h"
+#include "support/fake_run.h"
 #include "support/image_builder.h"
 #include "support/output_check.h"
 
@@ -35,33 +33,14 @@ private:
   std::uint64_t failAt_;
 };
 
-struct ListingRun {
-  std::string out;
-  int status;
-  unsigned checks; // Escape checks: one per directory sector
-};
-
-ListingRun listWith(std::unique_ptr<ImageSource> source, bool paging = false) {
-  StringConsoleOutput out;
-  test::ScriptedKeys keys;
-  test::FakeMouse mouse;
-  mouse.at(0, 1);
-  PointerWait pointer(&mouse, mouse);
-  RunOptions options;
-  options.imageName = "T.D64";
-  options.pagingEnabled = paging;
-  int status = withFailurePath(out, [&] {
-    DiskImage image(std::move(source));
-    runListing(image, options, out, keys, pointer);
-    return ExitSuccess;
-  });
-  return {out.text(), status, keys.checks};
+test::FakeRun listWith(std::unique_ptr<ImageSource> source, bool paging = false) {
+  return test::listWithFakes(std::move(source), paging);
 }
 
 TEST(Robustness, ReadErrorMidwayPrintsTheFailureOnALineOfItsOwn) {
   D64Builder b;
   b.diskName("R").addFiles(10);
-  ListingRun r = listWith(std::make_unique<FailingAtSource>(
+  test::FakeRun r = listWith(std::make_unique<FailingAtSource>(
       b.bytes(), D64Builder::offsetOf(18, 4) + 7));
   EXPECT_EQ(r.status, ExitFailure);
   std::string expected = "Disk image T.D64\r\n0 \"R               \" 00 2A \r\n";
@@ -72,7 +51,7 @@ TEST(Robustness, ReadErrorMidwayPrintsTheFailureOnALineOfItsOwn) {
 }
 
 TEST(Robustness, ReadErrorInTheHeaderPrintsOnlyTheFailure) {
-  ListingRun r = listWith(std::make_unique<FailingAtSource>(D64Builder().bytes(),
+  test::FakeRun r = listWith(std::make_unique<FailingAtSource>(D64Builder().bytes(),
                                                      HeaderSectorOffset));
   EXPECT_EQ(r.status, ExitFailure);
   EXPECT_EQ(r.out, "File not found\r\n");
@@ -99,7 +78,7 @@ TEST(Robustness, RandomImagesEndWithCleanOutput) {
       b.setByte(at + 1, static_cast<std::uint8_t>(random() % 3 ? random() % 19 : byte()));
     }
     b.setByte(D64Builder::offsetOf(18, 0), 18);
-    ListingRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
+    test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
     EXPECT_EQ(r.status, ExitSuccess);
     EXPECT_LE(r.checks, MaxSectors);
     EXPECT_EQ(test::outputProblem(r.out), "");
@@ -128,7 +107,7 @@ TEST(Robustness, LongestChainListsEverySectorOnce) {
       next = {next.track, 1};
     b.link(all[i], next);
   }
-  ListingRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
+  test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
   EXPECT_EQ(r.status, ExitSuccess);
   EXPECT_LE(r.checks, all.size());
   EXPECT_GT(r.checks, 700u);

@@ -53,6 +53,28 @@ int msSince(std::chrono::steady_clock::time_point start) {
                               .count());
 }
 
+/// Starts tvx in a session of its own (no controlling terminal, as in a
+/// pipeline run from a service), reading `inputPath`, writing to `outFd`.
+pid_t spawn(const std::vector<std::string> &prefix,
+            const std::vector<std::string> &args, const std::string &cwd,
+            const std::string &inputPath, int outFd) {
+  std::vector<std::string> storage;
+  std::vector<char *> argv = argvFor(prefix, args, storage);
+  pid_t pid = ::fork();
+  if (pid != 0)
+    return pid;
+  int in = ::open(inputPath.c_str(), O_RDONLY);
+  int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(in, STDIN_FILENO);
+  ::dup2(outFd, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+  ::setsid();
+  if (::chdir(cwd.c_str()) != 0)
+    ::_exit(126);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
 } // namespace
 
 const char *tvxBinary() { return TVX_BINARY; }
@@ -95,26 +117,9 @@ ProcessResult runTvx(const std::vector<std::string> &args,
   scratch.write("stdin", input);
   std::string inputPath = scratch.file("stdin");
   int out[2];
-  if (::pipe(out) != 0)
+  if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  std::vector<std::string> storage;
-  std::vector<char *> argv = argvFor(prefix, args, storage);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open(inputPath.c_str(), O_RDONLY);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::close(out[0]);
-    // A session of its own: no controlling terminal, as in a pipeline run
-    // from a service.
-    ::setsid();
-    if (::chdir(cwd.c_str()) != 0)
-      ::_exit(126);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  pid_t pid = spawn(prefix, args, cwd, inputPath, out[1]);
   ::close(out[1]);
   std::string captured;
   auto start = std::chrono::steady_clock::now();
@@ -144,23 +149,10 @@ ProcessResult runTvx(const std::vector<std::string> &args,
 ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
                                    const std::string &cwd) {
   int out[2];
-  if (::pipe(out) != 0)
+  if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   ::close(out[0]);
-  std::vector<std::string> storage;
-  std::vector<char *> argv = argvFor({}, args, storage);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::setsid();
-    if (::chdir(cwd.c_str()) != 0)
-      ::_exit(126);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  pid_t pid = spawn({}, args, cwd, "/dev/null", out[1]);
   ::close(out[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -1,0 +1,30 @@
+// Listing with scripted keyboard and mouse.
+#include "support/fake_run.h"
+
+#include "console/console_output.h"
+#include "console/pager.h"
+#include "support/fakes.h"
+
+namespace tvx::test {
+
+FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
+  StringConsoleOutput out;
+  ScriptedKeys keys;
+  FakeMouse mouse;
+  mouse.at(0, 1);
+  PointerWait pointer(&mouse, mouse);
+  RunOptions options;
+  options.imageName = "T.D64";
+  options.pagingEnabled = paging;
+  FakeRun run;
+  run.status = withFailurePath(out, [&] {
+    DiskImage image(std::move(source));
+    run.end = runListing(image, options, out, keys, pointer);
+    return ExitSuccess;
+  });
+  run.out = out.text();
+  run.checks = keys.checks;
+  return run;
+}
+
+} // namespace tvx::test

@@ -1,0 +1,24 @@
+// A whole listing over an image source, with scripted keys and mouse, through
+// the program's own failure path.
+#pragma once
+
+#include "driver/run_program.h"
+#include "image/disk_image.h"
+
+#include <memory>
+#include <string>
+
+namespace tvx::test {
+
+struct FakeRun {
+  std::string out;
+  int status = 0;
+  ListingEnd end = ListingEnd::Completed;
+  unsigned checks = 0; // Escape checks: one per directory sector
+};
+
+/// Lists "T.D64" from `source`; no key is ever waiting and a mouse button is
+/// held throughout, so every page stop ends after its pause.
+FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging);
+
+} // namespace tvx::test
