@@ -221,14 +221,17 @@ TerminalSession::TerminalSession() : parts_(std::make_unique<Parts>(*this)) {
   signalState.ttyFd = ttyFd_;
   signalState.saved = saved_;
   signalState.raw = raw;
+  // Marked before the switch: a signal in between restores settings that
+  // are still the saved ones, which does no harm.
+  signalState.rawActive = 1;
   installHandlers();
   if (::tcsetattr(inputFd_, TCSANOW, &raw) != 0) {
     removeHandlers();
+    signalState.rawActive = 0;
     pointerPresent_ = false;
     return;
   }
   rawActive_ = true;
-  signalState.rawActive = 1;
 }
 
 TerminalSession::~TerminalSession() {
@@ -252,9 +255,10 @@ Waiter &TerminalSession::waiter() { return parts_->waiter; }
 void TerminalSession::enableMouse() {
   if (mouseOn_)
     return;
-  writeAll(ttyFd_, MouseOnSequence, sizeof MouseOnSequence - 1);
-  mouseOn_ = true;
+  // Marked first, so that a signal right after the write switches it off.
   signalState.mouseOn = 1;
+  mouseOn_ = true;
+  writeAll(ttyFd_, MouseOnSequence, sizeof MouseOnSequence - 1);
 }
 
 bool TerminalSession::readAvailable(int timeoutMs) {
@@ -319,8 +323,10 @@ void TerminalSession::restore() {
     fence();
   if (rawActive_) {
     rawActive_ = false;
-    signalState.rawActive = 0;
+    // Restored before the flag is cleared, so a signal at any point between
+    // still finds settings to restore.
     ::tcsetattr(inputFd_, TCSANOW, &saved_); // a failure is too late to mend
+    signalState.rawActive = 0;
     removeHandlers();
   }
 }

@@ -1,7 +1,11 @@
 // Sector-at-a-time reads over an ImageSource.
 #include "image/disk_image.h"
 
+#include "driver/run_failure.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace tvx {
 
@@ -53,15 +57,6 @@ SectorLink readSectorLink(DiskImage &image,
                           std::optional<std::uint64_t> sectorStart) {
   return sectorLinkOf(image.readSector(sectorStart));
 }
-
-} // namespace tvx
-
-#include "driver/run_failure.h"
-
-#include <cerrno>
-#include <unistd.h>
-
-namespace tvx {
 
 FileImageSource::~FileImageSource() {
   if (fd_ >= 0)

@@ -124,10 +124,6 @@ private:
 SectorLink readSectorLink(DiskImage &image,
                           std::optional<std::uint64_t> sectorStart);
 
-} // namespace tvx
-
-namespace tvx {
-
 /// An open file read with positioned reads; it owns the descriptor.
 class FileImageSource final : public ImageSource {
 public:
