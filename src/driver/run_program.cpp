@@ -21,15 +21,12 @@ ListingEnd runListing(DiskImage &image, const RunOptions &options,
   printHeaderLines(out, header, options.imageName);
 
   ListingPager pager(options.pagingEnabled, out, pointer);
-  switch (listDirectory(image, header.firstDirectory, keys, pager, out)) {
-  case WalkEnd::Escaped:
+  ListingEnd end =
+      listDirectory(image, header.firstDirectory, keys, pager, out);
+  if (end != ListingEnd::Completed) {
+    // Escape, or redirected input run out: nothing more is printed.
     image.close();
-    return ListingEnd::Escaped;
-  case WalkEnd::InputEnded:
-    image.close();
-    return ListingEnd::InputEnded;
-  case WalkEnd::Completed:
-    break;
+    return end;
   }
   printFreeBlocksLine(out, header);
   image.close();

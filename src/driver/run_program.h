@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/run_options.h"
+#include "image/directory.h"
 
 #include <functional>
 
@@ -15,7 +16,8 @@ class PointerWait;
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 
-enum class ListingEnd { Completed, Escaped, InputEnded };
+/// How a listing ends is how its directory walk ended.
+using ListingEnd = WalkEnd;
 
 /// Header phase, directory walk and closing sequence over an open image.
 /// Failures propagate as RunFailure.
