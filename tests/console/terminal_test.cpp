@@ -55,8 +55,9 @@ TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
 TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
   image([](D64Builder &b) { b.diskName("E").addFiles(2); });
   // The key is in the terminal's queue before tvx starts.
-  PtySession pty(run());
-  pty.send("\x1b");
+  PtySession::Options options = run();
+  options.typedAhead = "\x1b";
+  PtySession pty(options);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("FILE1"), std::string::npos);
@@ -98,6 +99,7 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   pty.send("\x1a");
   ASSERT_TRUE(pty.waitFor(MouseOff));
   EXPECT_TRUE(pty.waitForSettings(pty.before));
+  ASSERT_TRUE(pty.waitForStopped());
   std::size_t stoppedAt = pty.screen().size();
   ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));

@@ -163,6 +163,7 @@ PtySession::PtySession(const Options &options) {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
   ::tcgetattr(slave_, &before);
+  send(options.typedAhead);
   std::vector<std::string> storage;
   std::vector<char *> argv = argvFor({}, options.args, storage);
   pid_ = ::fork();
@@ -265,6 +266,23 @@ bool PtySession::waitForSettings(const termios &expected) {
 }
 
 pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+
+bool PtySession::waitForStopped() {
+  // The job's leader has the group's number; its state is the field after
+  // the parenthesised command name in /proc/PID/stat.
+  std::string statPath = "/proc/" + std::to_string(foregroundGroup()) + "/stat";
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    std::string stat = readFile(statPath);
+    std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() &&
+        stat[close + 2] == 'T')
+      return true;
+    if (msSince(start) > SafetyNetMs)
+      return false;
+    readSome(10);
+  }
+}
 
 bool PtySession::waitFor(std::string_view text, std::size_t from) {
   auto start = std::chrono::steady_clock::now();

@@ -59,6 +59,7 @@ public:
     std::optional<std::string> stdoutFile; // redirect standard output
     std::optional<std::string> stdinFile;  // redirect standard input
     bool stdoutClosedPipe = false;         // a pipe nobody reads
+    std::string typedAhead; // in the terminal's input before tvx starts
     /// Run tvx as a foreground job under a stand-in for a job-control
     /// shell, so that Ctrl-Z can stop it.
     bool jobControl = false;
@@ -74,6 +75,9 @@ public:
   bool waitForSettings(const termios &expected);
   /// The terminal's foreground process group (tvx's, under jobControl).
   pid_t foregroundGroup() const;
+  /// Waits until the foreground job has actually stopped: the terminal is
+  /// given back just before the stop, so a SIGCONT sent earlier is lost.
+  bool waitForStopped();
   /// Everything the terminal has received.
   const std::string &screen() const { return screen_; }
   /// Waits for the program to end, answering the status query it sends at
