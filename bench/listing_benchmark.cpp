@@ -1,9 +1,10 @@
 // The decoding core alone: header and a full 144-file directory walk from
 // an in-memory image to a console that discards what it is given.
 #include "console/console_output.h"
-#include "console/pager.h"
-#include "driver/run_program.h"
+#include "console/key_source.h"
+#include "console/pointer.h"
 #include "image/disk_image.h"
+#include "listing/listing.h"
 #include "support/image_builder.h"
 
 #include <algorithm>
@@ -53,9 +54,7 @@ void FullListing(benchmark::State &state) {
   tvx::test::D64Builder builder;
   builder.diskName("FULL DIRECTORY").diskId("FD").addFiles(144);
   const std::vector<std::uint8_t> &bytes = builder.bytes();
-  tvx::RunOptions options;
-  options.imageName = "FULL.D64";
-  options.pagingEnabled = false;
+  tvx::ListingOptions options{"FULL.D64", false};
   DiscardingConsole out;
   NoKeys keys;
   NoWait wait;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       std::make_unique<MemoryImageSource>(
           std::vector<std::uint8_t>(data, data + size)),
       size % 2 == 0);
-  if (run.status != ExitSuccess || run.end != ListingEnd::Completed)
+  if (run.status != ExitSuccess || run.end != WalkEnd::Completed)
     fail("walk did not complete", run.out);
   if (run.checks > MaxDirectorySectors)
     fail("too many directory sectors", std::to_string(run.checks));

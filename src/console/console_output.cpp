@@ -2,18 +2,13 @@
 #include "console/console_output.h"
 
 #include "console/cp437.h"
-#include "driver/run_failure.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <poll.h>
-#include <unistd.h>
 
 namespace tvx {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::size_t OutputBufferLimit = 16384;
 
 bool isControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
@@ -104,35 +99,6 @@ void ConsoleOutput::writeHostPiece(std::string_view hostText) {
 void ConsoleOutput::lineEnd() {
   emit(LineEnd);
   column_ = 0;
-}
-
-void FdConsoleOutput::emit(std::string_view utf8) {
-  buffer_.append(utf8);
-  if (buffer_.size() >= OutputBufferLimit)
-    flush();
-}
-
-void FdConsoleOutput::flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR)
-      continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // An inherited non-blocking descriptor: wait until it takes more.
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-      continue;
-    }
-    // Dropped, so the failure message is not preceded by a second attempt.
-    buffer_.clear();
-    throw RunFailure("write to standard output failed");
-  }
-  buffer_.clear();
 }
 
 } // namespace tvx

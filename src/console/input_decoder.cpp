@@ -1,6 +1,8 @@
 // Decoding of keys, SGR and legacy mouse reports and status answers.
 #include "console/input_decoder.h"
 
+#include "console/pointer.h"
+
 #include <charconv>
 
 namespace tvx {
@@ -17,8 +19,11 @@ constexpr std::uint8_t StatusFinal = 'n';
 constexpr std::string_view StatusOkParams = "0";
 constexpr std::size_t LegacyMouseBytes = 3;
 constexpr std::uint8_t LegacyMouseBias = 32;
-// Long enough for any report a terminal sends; a longer one is garbage.
+// Long enough for any report a terminal sends; a longer sequence is still
+// taken whole, its excess dropped.
 constexpr std::size_t MaxCsiParams = 32;
+constexpr unsigned MaxButtonCode = 255;
+constexpr unsigned SgrFields = 3; // button code, column, row
 
 constexpr unsigned ButtonBits = 0x03;
 constexpr unsigned MotionFlag = 0x20;
@@ -30,6 +35,7 @@ constexpr unsigned LegacyRelease = 3;
 constexpr std::uint8_t SequenceKeyCode = 0;
 
 bool isCsiParam(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool isControl(std::uint8_t b) { return b < 0x20 || b == 0x7F; }
 bool isCsiFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
 /// Turns a button code of a mouse report into an event, or none for wheel,
@@ -51,15 +57,25 @@ bool mouseEvent(unsigned code, bool release, bool legacy,
   return true;
 }
 
+/// "<b;x;y" with each number in range; the button code is what matters.
 bool parseSgr(std::string_view params, unsigned &code) {
-  // "<b;x;y": only the button code matters.
   params.remove_prefix(1);
-  std::size_t semicolon = params.find(';');
-  if (semicolon == std::string_view::npos || semicolon == 0)
-    return false;
-  auto [end, ec] =
-      std::from_chars(params.data(), params.data() + semicolon, code);
-  return ec == std::errc() && end == params.data() + semicolon;
+  unsigned fields[SgrFields] = {};
+  for (unsigned i = 0; i < SgrFields; ++i) {
+    std::size_t end = params.find(';');
+    if ((end == std::string_view::npos) != (i + 1 == SgrFields))
+      return false;
+    std::string_view field = params.substr(0, end);
+    auto [stop, ec] =
+        std::from_chars(field.data(), field.data() + field.size(), fields[i]);
+    if (field.empty() || ec != std::errc() ||
+        stop != field.data() + field.size())
+      return false;
+    params.remove_prefix(end == std::string_view::npos ? params.size()
+                                                       : end + 1);
+  }
+  code = fields[0];
+  return code <= MaxButtonCode;
 }
 
 } // namespace
@@ -82,8 +98,12 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
     if (byte == CsiIntroducer) {
       state_ = State::Csi;
       params_.clear();
+      overlong_ = false;
     } else if (byte == Ss3Introducer) {
       state_ = State::Ss3;
+    } else if (byte == Esc) {
+      // Escape pressed twice: the first is the key, the second starts anew.
+      out.push_back({InputEvent::Kind::Key, Esc});
     } else {
       // ESC and a key at once: an Alt combination.
       out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
@@ -93,9 +113,12 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
   case State::Ss3:
     out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
     state_ = State::Ground;
+    // "ESC O" was Alt+O; a control byte or ESC after it is input of its own.
+    if (isControl(byte))
+      feedByte(byte, out);
     return;
   case State::Csi:
-    if (params_.empty() && byte == LegacyMouseFinal) {
+    if (params_.empty() && !overlong_ && byte == LegacyMouseFinal) {
       state_ = State::LegacyMouse;
       legacyCount_ = 0;
       return;
@@ -105,8 +128,11 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
       state_ = State::Ground;
       return;
     }
-    if (isCsiParam(byte) && params_.size() < MaxCsiParams) {
-      params_.push_back(static_cast<char>(byte));
+    if (isCsiParam(byte)) {
+      if (params_.size() < MaxCsiParams)
+        params_.push_back(static_cast<char>(byte));
+      else
+        overlong_ = true;
       return;
     }
     // Not a sequence after all: drop what came so far, then take the byte
@@ -116,26 +142,36 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
     feedByte(byte, out);
     return;
   case State::LegacyMouse:
+    if (isControl(byte)) {
+      // Report bytes are never controls: the report was cut off.
+      out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+      state_ = State::Ground;
+      feedByte(byte, out);
+      return;
+    }
     legacy_[legacyCount_++] = byte;
     if (legacyCount_ < LegacyMouseBytes)
       return;
     state_ = State::Ground;
-    if (legacy_[0] >= LegacyMouseBias)
-      mouseEvent(legacy_[0] - LegacyMouseBias, false, true, out);
+    mouseEvent(legacy_[0] - LegacyMouseBias, false, true, out);
     return;
   }
 }
 
 void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
+  if (overlong_) {
+    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    return;
+  }
   if (final == StatusFinal && params_ == StatusOkParams) {
     out.push_back({InputEvent::Kind::StatusOk});
     return;
   }
   bool sgr = !params_.empty() && params_.front() == SgrMarker;
   unsigned code = 0;
-  if (sgr && (final == SgrPressFinal || final == SgrReleaseFinal) &&
-      parseSgr(params_, code)) {
-    mouseEvent(code, final == SgrReleaseFinal, false, out);
+  if (sgr && (final == SgrPressFinal || final == SgrReleaseFinal)) {
+    if (parseSgr(params_, code))
+      mouseEvent(code, final == SgrReleaseFinal, false, out);
     return;
   }
   out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
@@ -150,14 +186,14 @@ void InputDecoder::timeout(std::vector<InputEvent> &out) {
 }
 
 std::uint8_t driverButtonBit(std::uint8_t xtermButton) {
-  constexpr std::uint8_t Left = 1, Right = 2, Middle = 4;
+  constexpr std::uint8_t XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
   switch (xtermButton) {
-  case 0:
-    return Left;
-  case 1:
-    return Middle;
-  case 2:
-    return Right;
+  case XtermLeft:
+    return LeftButtonBit;
+  case XtermMiddle:
+    return MiddleButtonBit;
+  case XtermRight:
+    return RightButtonBit;
   default:
     return 0;
   }
@@ -167,7 +203,8 @@ void InputState::apply(const InputEvent &event) {
   switch (event.kind) {
   case InputEvent::Kind::Key:
   case InputEvent::Kind::SequenceKey:
-    keys_.push_back(event.value);
+    if (keyCount_ < KeyQueueCapacity)
+      keys_[(firstKey_ + keyCount_++) % KeyQueueCapacity] = event.value;
     return;
   case InputEvent::Kind::ButtonPress:
     held_ |= driverButtonBit(event.value);
@@ -186,10 +223,9 @@ void InputState::apply(const InputEvent &event) {
 }
 
 std::uint8_t InputState::takeKey() {
-  std::uint8_t key = keys_.front();
-  keys_.pop_front();
+  std::uint8_t key = keys_[firstKey_];
+  firstKey_ = (firstKey_ + 1) % KeyQueueCapacity;
+  --keyCount_;
   return key;
 }
-
-
 } // namespace tvx

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ struct InputEvent {
 
 /// A pure state machine: bytes may arrive split at any point. ESC at the
 /// end of the bytes so far stays pending until more bytes come or the
-/// caller's timeout says it was typed alone.
+/// caller's timeout says it was typed alone. ESC directly followed by ESC is
+/// the Escape key, the second ESC starting anew. A mouse report whose button
+/// code is above 255, or whose numbers do not fit, is neither report nor key.
 class InputDecoder {
 public:
   void feed(std::span<const std::uint8_t> bytes, std::vector<InputEvent> &out);
@@ -42,6 +45,7 @@ private:
 
   State state_ = State::Ground;
   std::string params_;
+  bool overlong_ = false; // parameter bytes beyond the cap were dropped
   std::uint8_t legacy_[3] = {};
   std::size_t legacyCount_ = 0;
 };
@@ -49,12 +53,17 @@ private:
 /// Mouse driver button bits: bit 0 left, bit 1 right, bit 2 middle.
 std::uint8_t driverButtonBit(std::uint8_t xtermButton);
 
+/// Keys waiting for the Escape checks: no walk makes more than 729 checks,
+/// so a longer queue only holds a paste. Later keys are dropped, as by a full
+/// keyboard buffer.
+inline constexpr std::size_t KeyQueueCapacity = 1024;
+
 /// Keys in the order typed and the buttons held, fed by decoded events.
 class InputState {
 public:
   void apply(const InputEvent &event);
 
-  bool hasKey() const { return !keys_.empty(); }
+  bool hasKey() const { return keyCount_ > 0; }
   /// The oldest key; a sequence key gives a code that is never 27.
   std::uint8_t takeKey();
 
@@ -68,10 +77,14 @@ public:
 
   bool statusSeen() const { return statusSeen_; }
   void clearStatus() { statusSeen_ = false; }
-  void clearKeys() { keys_.clear(); }
+  void clearKeys() { keyCount_ = 0; }
+  std::size_t keyCount() const { return keyCount_; }
 
 private:
-  std::deque<std::uint8_t> keys_;
+  // A ring, so that no key ever allocates.
+  std::array<std::uint8_t, KeyQueueCapacity> keys_{};
+  std::size_t firstKey_ = 0;
+  std::size_t keyCount_ = 0;
   std::uint8_t held_ = 0;
   std::uint8_t pressed_ = 0;
   bool statusSeen_ = false;

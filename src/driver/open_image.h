@@ -1,22 +1,15 @@
-// Finding and opening the image file, read-only.
+// Choosing the image that the command text names, and opening it.
 #pragma once
 
 #include "driver/run_options.h"
 #include "image/disk_image.h"
 
-#include <string>
-
 namespace tvx {
 
-/// The path of the file that the options name. Each path component is
-/// matched without regard to ASCII case: an exact match wins, then the
-/// spelling as typed, then the first match in byte order. A component with
-/// no match is kept as it is, so that opening it fails.
-std::string findImagePath(const RunOptions &options);
-
-/// Opens the image read-only; never creates, truncates or writes it. Throws
-/// RunFailure when the file is missing, unreadable, or neither a regular
-/// file nor a block device.
-DiskImage openImage(const RunOptions &options);
+/// Opens the image that the rules' name in `options` finds; where it finds
+/// none, the first fallback name of `command` that finds a file. `options`
+/// then tells the name opened and the paging that goes with it. Throws
+/// RunFailure when no name finds a file.
+DiskImage openImage(const CommandText &command, RunOptions &options);
 
 } // namespace tvx

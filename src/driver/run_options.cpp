@@ -3,6 +3,7 @@
 
 #include "console/console_output.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tvx {
@@ -13,8 +14,8 @@ constexpr char Dot = '.';
 constexpr std::size_t ExtensionLength = 3;
 constexpr std::string_view ImageSuffix = ".D64";
 constexpr std::string_view NoPagingSwitch = "/C";
-constexpr std::array<std::string_view, 5> HelpWords = {"-H", "/H", "/?", "-?",
-                                                       "?"};
+constexpr std::array<std::string_view, 7> HelpWords = {
+    "-H", "/H", "/?", "-?", "?", "--HELP", "--VERSION"};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -42,14 +43,26 @@ std::size_t extensionDot(std::string_view text) {
   return std::string_view::npos;
 }
 
-/// The name that the cutting rules take from `text`, positions having been
-/// found on `rules` (the same text, upper case).
-std::string cutName(std::string_view rules, std::string_view text) {
+/// How many leading characters of `rules` the cutting rules take the name
+/// from, and whether ".D64" follows them because a blank cut the name.
+struct Cut {
+  std::size_t length;
+  bool blankCut;
+};
+
+Cut cutOf(std::string_view rules) {
   if (std::size_t dot = extensionDot(rules); dot != std::string_view::npos)
-    return std::string(text.substr(0, dot + 1 + ExtensionLength));
+    return {std::min(rules.size(), dot + 1 + ExtensionLength), false};
   if (std::size_t blank = rules.find(Blank); blank != std::string_view::npos)
-    return std::string(text.substr(0, blank)) + std::string(ImageSuffix);
-  return std::string(text);
+    return {blank, true};
+  return {rules.size(), false};
+}
+
+std::string cutName(const Cut &cut, std::string_view text) {
+  std::string name(text.substr(0, cut.length));
+  if (cut.blankCut)
+    name.append(ImageSuffix);
+  return name;
 }
 
 bool needsSuffix(std::string_view name) {
@@ -81,22 +94,68 @@ CommandText readCommandText(int argc, const char *const *argv) {
 
 RunOptions parseCommandLine(const CommandText &command) {
   RunOptions options;
-  options.pagingEnabled =
-      command.text.find(NoPagingSwitch) == std::string::npos;
-  std::string name = cutName(command.text, command.text);
+  Cut cut = cutOf(command.text);
+  std::string name = cutName(cut, command.text);
   for (std::string_view word : HelpWords)
     options.helpRequested |= name == word;
   options.helpRequested |= name.empty();
   if (options.helpRequested)
     return options;
-  std::string typed = cutName(command.text, command.asTyped);
+  std::string typed = cutName(cut, command.asTyped);
   if (needsSuffix(name)) {
     name.append(ImageSuffix);
     typed.append(ImageSuffix);
   }
   options.imageName = std::move(name);
   options.typedName = std::move(typed);
+  options.nameSourceLength = cut.length;
+  options.pagingEnabled = pagingFor(command.text, cut.length);
   return options;
+}
+
+namespace {
+
+/// Paging is off when any "/C" reaches past the name's source, which the
+/// last one does whenever any does.
+bool pagingForLastSwitch(std::size_t lastSwitch, std::size_t nameSourceLength) {
+  return lastSwitch == std::string_view::npos ||
+         lastSwitch + NoPagingSwitch.size() <= nameSourceLength;
+}
+
+} // namespace
+
+bool pagingFor(std::string_view text, std::size_t nameSourceLength) {
+  return pagingForLastSwitch(text.rfind(NoPagingSwitch), nameSourceLength);
+}
+
+bool forEachFallbackName(
+    const CommandText &command,
+    const std::function<bool(const RunOptions &)> &tryName) {
+  const std::string &text = command.text;
+  const std::size_t lastSwitch = text.rfind(NoPagingSwitch);
+  // Every part ends before a blank or at the end, longest first.
+  for (std::size_t end = text.size() + 1; end-- > 0;) {
+    if (end != text.size() && text[end] != Blank)
+      continue;
+    if (end == 0 || end + ImageSuffix.size() > MaxNameLength)
+      continue;
+    std::string_view part(text.data(), end);
+    std::string_view typed(command.asTyped.data(), end);
+    RunOptions options;
+    options.nameSourceLength = end;
+    options.pagingEnabled = pagingForLastSwitch(lastSwitch, end);
+    if (part.ends_with(ImageSuffix)) {
+      options.imageName = part;
+      options.typedName = typed;
+      if (tryName(options))
+        return true;
+    }
+    options.imageName = std::string(part).append(ImageSuffix);
+    options.typedName = std::string(typed).append(ImageSuffix);
+    if (tryName(options))
+      return true;
+  }
+  return false;
 }
 
 void printUsage(ConsoleOutput &out) {

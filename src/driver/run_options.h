@@ -1,6 +1,8 @@
 // The command line: reading it into one text and analysing it into options.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,16 +20,36 @@ struct CommandText {
 struct RunOptions {
   std::string imageName; // completed and upper case
   std::string typedName; // the same name as typed (".D64" counts as typed)
+  std::size_t nameSourceLength = 0; // leading characters the name came from
   bool helpRequested = false;
-  bool pagingEnabled = true; // false when "/C" occurs anywhere
+  bool pagingEnabled = true; // false when "/C" is a switch
 };
+
+/// Names longer than this are no file's name on any host tvx runs on; they
+/// fail at once instead of costing lookups.
+inline constexpr std::size_t MaxNameLength = 4096;
 
 /// The arguments after the program name joined with single blanks, leading
 /// blanks skipped, cut at the first CR or NUL, a-z upper-cased.
 CommandText readCommandText(int argc, const char *const *argv);
 
-/// Analyses a command text. Opens nothing and prints nothing.
+/// Analyses a command text by the cutting rules. Opens nothing and prints
+/// nothing. Paging is as it will be if the rules' name opens.
 RunOptions parseCommandLine(const CommandText &command);
+
+/// Paging for a name taken from the first `nameSourceLength` characters of
+/// `text`: a "/C" that lies inside them is part of a path, any other "/C" is
+/// the switch that turns paging off.
+bool pagingFor(std::string_view text, std::size_t nameSourceLength);
+
+/// The names to try, longest first, when the rules' name finds no file:
+/// each leading part of the text that ends before a blank or at the end,
+/// as it stands when it ends in ".D64", then with ".D64" appended. Parts
+/// longer than MaxNameLength are passed over. `tryName` returns true to
+/// stop at the name it was given.
+bool forEachFallbackName(
+    const CommandText &command,
+    const std::function<bool(const RunOptions &)> &tryName);
 
 void printUsage(ConsoleOutput &out);
 

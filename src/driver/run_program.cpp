@@ -2,47 +2,39 @@
 #include "driver/run_program.h"
 
 #include "console/console_output.h"
-#include "console/pager.h"
-#include "console/terminal.h"
+#include "console/console_session.h"
 #include "driver/open_image.h"
-#include "driver/run_failure.h"
-#include "image/directory.h"
-#include "image/disk_header.h"
-
-#include <csignal>
-#include <unistd.h>
+#include "driver/process_setup.h"
+#include "driver/run_options.h"
+#include "listing/listing.h"
 
 namespace tvx {
-
-ListingEnd runListing(DiskImage &image, const RunOptions &options,
-                      ConsoleOutput &out, KeySource &keys,
-                      PointerWait &pointer) {
-  DiskHeader header = readDiskHeader(image);
-  printHeaderLines(out, header, options.imageName);
-
-  ListingPager pager(options.pagingEnabled, out, pointer);
-  ListingEnd end =
-      listDirectory(image, header.firstDirectory, keys, pager, out);
-  if (end != ListingEnd::Completed) {
-    // Escape, or redirected input run out: nothing more is printed.
-    image.close();
-    return end;
-  }
-  printFreeBlocksLine(out, header);
-  image.close();
-  closingPrompt(out, pointer);
-  return ListingEnd::Completed;
-}
-
 namespace {
 
-int listImage(const RunOptions &options, ConsoleOutput &out) {
-  DiskImage image = openImage(options);
-  TerminalSession terminal;
-  PointerWait pointer(terminal.pointer(), terminal.waiter());
-  runListing(image, options, out, terminal.keys(), pointer);
+int listImage(const CommandText &command, RunOptions options,
+              ConsoleOutput &out) {
+  DiskImage image = openImage(command, options);
+  // Destroyed before the failure message is printed: the terminal is given
+  // back first.
+  std::unique_ptr<ConsoleSession> console = openConsoleSession();
+  PointerWait pointer(console->pointer(), console->waiter());
+  runListing(image, {options.imageName, options.pagingEnabled}, out,
+             console->keys(), pointer);
   out.flush();
   return ExitSuccess;
+}
+
+void printFailure(ConsoleOutput &out) {
+  try {
+    out.flush();
+    if (out.column() != 0)
+      out.lineEnd();
+    out.writePiece("File not found");
+    out.lineEnd();
+    out.flush();
+  } catch (...) {
+    // Standard output itself is what failed; nothing more can be said.
+  }
 }
 
 } // namespace
@@ -50,34 +42,25 @@ int listImage(const RunOptions &options, ConsoleOutput &out) {
 int withFailurePath(ConsoleOutput &out, const std::function<int()> &body) {
   try {
     return body();
-  } catch (const RunFailure &) {
-    try {
-      out.flush();
-      if (out.column() != 0)
-        out.lineEnd();
-      out.writePiece("File not found");
-      out.lineEnd();
-      out.flush();
-    } catch (const RunFailure &) {
-      // Standard output itself is what failed; nothing more can be said.
-    }
+  } catch (...) {
+    // Causes are never told apart: every one ends the run the same way.
+    printFailure(out);
     return ExitFailure;
   }
 }
 
 int runProgram(int argc, const char *const *argv) {
-  // A reader that went away shows up as a failed write, not a killed run.
-  std::signal(SIGPIPE, SIG_IGN);
-  FdConsoleOutput out(STDOUT_FILENO);
-  return withFailurePath(out, [&] {
-    RunOptions options = parseCommandLine(readCommandText(argc, argv));
+  prepareProcess();
+  std::unique_ptr<ConsoleOutput> out = openStandardOutput();
+  return withFailurePath(*out, [&] {
+    CommandText command = readCommandText(argc, argv);
+    RunOptions options = parseCommandLine(command);
     if (options.helpRequested) {
-      printUsage(out);
-      out.flush();
+      printUsage(*out);
+      out->flush();
       return ExitSuccess;
     }
-    // The terminal is given back before the failure message is printed.
-    return listImage(options, out);
+    return listImage(command, std::move(options), *out);
   });
 }
 

@@ -1,12 +1,9 @@
 // Directory decoding and the walk over the chain of directory sectors.
 #include "image/directory.h"
 
-#include "console/console_output.h"
-#include "console/pager.h"
 #include "image/petscii.h"
 
 #include <array>
-#include <bitset>
 #include <string_view>
 
 namespace tvx {
@@ -88,41 +85,14 @@ std::string formatEntryLine(const DirectoryEntry &entry) {
   return line;
 }
 
-WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
-                      ListingPager &pager, ConsoleOutput &out) {
-  // Indexed by track * 256 + sector: every link a byte pair can hold.
-  std::bitset<256 * 256> listed;
-  std::string lastTypeText;
-  SectorLink current = first;
-  for (;;) {
-    switch (pollEscape(keys)) {
-    case EscapeCheck::Escape:
-      return WalkEnd::Escaped;
-    case EscapeCheck::InputEnded:
-      return WalkEnd::InputEnded;
-    case EscapeCheck::None:
-      break;
-    }
-    listed.set(current.track * 256u + current.sector);
-    // A copy: a page stop in the middle of the sector must not depend on
-    // what the image's buffer holds.
-    const SectorBytes sector =
-        image.readSector(sectorOffset(current.track, current.sector));
-    const SectorLink next = sectorLinkOf(sector);
-    for (std::size_t n = 0; n < SlotsPerSector; ++n) {
-      std::span<const std::uint8_t, SlotSize> slot(
-          sector.data() + FirstSlotOffset + n * SlotStride, SlotSize);
-      DirectoryEntry entry = decodeSlot(slot, lastTypeText);
-      if (!entry.skip) {
-        out.writePiece(formatEntryLine(entry));
-        out.lineEnd();
-      }
-      pager.slotDone(!entry.skip);
-    }
-    if (endsChain(next) || listed.test(next.track * 256u + next.sector))
-      return WalkEnd::Completed;
-    current = next;
-  }
+void DirectoryChain::advance(SectorLink next) {
+  if (!current_)
+    return;
+  listed_.set(indexOf(*current_));
+  if (endsChain(next) || listed_.test(indexOf(next)))
+    current_.reset();
+  else
+    current_ = next;
 }
 
 } // namespace tvx

@@ -3,16 +3,14 @@
 
 #include "image/disk_image.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace tvx {
-
-class ConsoleOutput;
-class KeySource;
-class ListingPager;
 
 inline constexpr std::size_t SlotsPerSector = 8;
 inline constexpr std::size_t SlotStride = 32;
@@ -50,11 +48,34 @@ constexpr bool endsChain(SectorLink next) {
          next.sector == 0;
 }
 
-enum class WalkEnd { Completed, Escaped, InputEnded };
+/// The chain of directory sectors from the header's first link. A chain
+/// that comes back to a sector already listed ends there, as if it had ended
+/// normally, so each sector is listed at most once.
+class DirectoryChain {
+public:
+  explicit DirectoryChain(SectorLink first) : current_(first) {}
 
-/// Lists every directory sector from `first` on. A chain that comes back to
-/// a sector already listed ends the walk as a normal end.
-WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
-                      ListingPager &pager, ConsoleOutput &out);
+  /// The sector to list next, or none once the chain has ended.
+  std::optional<SectorLink> current() const { return current_; }
+
+  /// Moves on past the current sector, whose link is `next`.
+  void advance(SectorLink next);
+
+private:
+  static std::size_t indexOf(SectorLink link) {
+    return link.track * 256u + link.sector;
+  }
+
+  std::optional<SectorLink> current_;
+  // Every link a byte pair can hold, so no link can fall outside it.
+  std::bitset<256 * 256> listed_;
+};
+
+/// The 30 bytes of slot `n` (0 to 7) of a directory sector.
+inline std::span<const std::uint8_t, SlotSize>
+slotOf(const SectorBytes &sector, std::size_t n) {
+  return std::span<const std::uint8_t, SlotSize>(
+      sector.data() + FirstSlotOffset + n * SlotStride, SlotSize);
+}
 
 } // namespace tvx

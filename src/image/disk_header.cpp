@@ -1,7 +1,6 @@
 // Header sector decoding and the header and free-block lines.
 #include "image/disk_header.h"
 
-#include "console/console_output.h"
 #include "image/petscii.h"
 
 namespace tvx {
@@ -48,28 +47,14 @@ DiskHeader readDiskHeader(DiskImage &image) {
   return decodeDiskHeader(image.readSector(HeaderSectorOffset));
 }
 
-void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
-                      std::string_view imageName) {
-  out.writePiece("Disk image ");
-  out.writeHostPiece(imageName);
-  out.lineEnd();
-
-  out.writePiece("0 ");
-  out.writePiece("\"");
-  out.writePiece(header.diskName);
-  out.writePiece("\"");
-  out.writePiece(" ");
-  out.writePiece(header.diskId);
-  out.writePiece(header.dosType);
-  out.writePiece(" ");
-  out.lineEnd();
+std::array<std::string, HeaderLinePieceCount>
+headerLinePieces(const DiskHeader &header) {
+  return {"0 ", "\"", header.diskName, "\"", " ", header.diskId, header.dosType,
+          " "};
 }
 
-void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
-  out.writePiece(std::to_string(header.freeBlocks));
-  out.writePiece(" BLOCKS FREE");
-  out.lineEnd();
-  out.lineEnd();
+std::string freeBlocksText(const DiskHeader &header) {
+  return std::to_string(header.freeBlocks) + " BLOCKS FREE";
 }
 
 } // namespace tvx

@@ -4,14 +4,12 @@
 
 #include "image/disk_image.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace tvx {
-
-class ConsoleOutput;
 
 inline constexpr std::size_t BamFirstEntryOffset = 4;   // track 1
 inline constexpr std::size_t BamEntrySize = 4;
@@ -38,11 +36,13 @@ DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector);
 /// Reads the header sector; all reads happen here, before anything prints.
 DiskHeader readDiskHeader(DiskImage &image);
 
-/// "Disk image " and the name, then the header line.
-void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
-                      std::string_view imageName);
+/// The header line as the pieces that are laid out one by one: "0 ", the
+/// quoted disk name, the ID and the DOS type; the line end is not among them.
+inline constexpr std::size_t HeaderLinePieceCount = 8;
+std::array<std::string, HeaderLinePieceCount>
+headerLinePieces(const DiskHeader &header);
 
-/// The free-block line and an empty line.
-void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header);
+/// The free-block count and " BLOCKS FREE".
+std::string freeBlocksText(const DiskHeader &header);
 
 } // namespace tvx

@@ -101,43 +101,19 @@ class DiskImage {
 public:
   explicit DiskImage(std::unique_ptr<ImageSource> source);
 
-  /// The byte at a 0-based file offset; 0 at and beyond the end of the file.
-  std::uint8_t readImageByte(std::uint64_t offset);
-
   /// The 256 bytes from a sector start; bytes past the end of the file are 0,
-  /// and a sector without a position (std::nullopt) is all zero.
+  /// and a sector without a position (std::nullopt) is all zero. A read
+  /// after close() throws RunFailure.
   const SectorBytes &readSector(std::optional<std::uint64_t> sectorStart);
 
   /// Closes the file once; later calls do nothing.
   void close();
 
 private:
-  const SectorBytes &readBlock(std::uint64_t blockStart);
-
   std::unique_ptr<ImageSource> source_;
   std::optional<std::uint64_t> cachedBlock_;
   SectorBytes cache_{};
   static constexpr SectorBytes Zeros{};
-};
-
-/// The link at a sector start, read as its first two bytes.
-SectorLink readSectorLink(DiskImage &image,
-                          std::optional<std::uint64_t> sectorStart);
-
-/// An open file read with positioned reads; it owns the descriptor.
-class FileImageSource final : public ImageSource {
-public:
-  explicit FileImageSource(int fd) : fd_(fd) {}
-  ~FileImageSource() override;
-  FileImageSource(const FileImageSource &) = delete;
-  FileImageSource &operator=(const FileImageSource &) = delete;
-
-  std::size_t readAt(std::uint64_t offset,
-                     std::span<std::uint8_t> out) override;
-  void close() override;
-
-private:
-  int fd_;
 };
 
 } // namespace tvx

@@ -67,18 +67,11 @@ static_assert(Table[0x5F].value == 0x1B && Table[0xC4].value == 0xC4);
 
 } // namespace
 
-std::optional<std::uint8_t> petsciiToCp437(std::uint8_t byte) {
+std::optional<std::uint8_t> translatePetscii(std::uint8_t byte) {
   const Entry &entry = Table[byte];
   if (!entry.present)
     return std::nullopt;
   return entry.value;
-}
-
-std::optional<std::uint8_t> translatePetscii(std::uint8_t &byte) {
-  auto result = petsciiToCp437(byte);
-  if (result)
-    byte = *result;
-  return result;
 }
 
 } // namespace tvx

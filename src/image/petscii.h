@@ -10,11 +10,7 @@ namespace tvx {
 /// and it has no rule, so it reads the same before and after translation.
 inline constexpr std::uint8_t ShiftedSpace = 0xA0;
 
-/// The code page 437 character for one PETSCII byte, or none. When there is
-/// one it is also stored into `byte`; otherwise `byte` is left as it was.
-std::optional<std::uint8_t> translatePetscii(std::uint8_t &byte);
-
-/// The same rules without touching the caller's byte.
-std::optional<std::uint8_t> petsciiToCp437(std::uint8_t byte);
+/// The code page 437 character for one PETSCII byte, or none.
+std::optional<std::uint8_t> translatePetscii(std::uint8_t byte);
 
 } // namespace tvx

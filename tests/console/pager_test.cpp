@@ -2,6 +2,8 @@
 #include "console/pager.h"
 
 #include "console/console_output.h"
+#include "console/key_source.h"
+#include "console/pointer.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

@@ -76,12 +76,24 @@ TEST(HostileFiles, ImageIsUnchangedAfterEveryKindOfRun) {
   b.addFiles(40);
   b.writeTo(dir.file("keep.d64"));
   ::chmod(dir.file("keep.d64").c_str(), 0444);
+  ::chmod(dir.path().c_str(), 0755);
+  // Root may open a read-only file for writing: run as another user, so
+  // that an open for anything but reading fails and shows.
+  std::optional<std::vector<std::string>> asUser = unprivilegedPrefix();
+  if (!asUser)
+    GTEST_SKIP() << "root, and no setpriv to drop to another user";
   std::string before = readFile(dir.file("keep.d64"));
   struct stat st1 {};
   ::stat(dir.file("keep.d64").c_str(), &st1);
+  ProcessResult listed = runTvx({"keep", "/c"}, std::string(64, 'x'),
+                                dir.path(), *asUser);
+  EXPECT_EQ(listed.exitCode, 0);
+  EXPECT_NE(listed.out.find("\"FILE40\"           PRG\r\n"
+                            "664 BLOCKS FREE\r\n"),
+            std::string::npos);
   for (const std::string &input :
-       {std::string(64, 'x'), std::string(), std::string("\x1b"), std::string("a\x1b")}) {
-    ProcessResult r = runTvx({"keep"}, input, dir.path());
+       {std::string(), std::string("\x1b"), std::string("a\x1b")}) {
+    ProcessResult r = runTvx({"keep"}, input, dir.path(), *asUser);
     EXPECT_EQ(outputProblem(r.out), "");
   }
   runTvxIntoClosedPipe({"keep"}, dir.path());

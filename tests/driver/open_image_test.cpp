@@ -1,7 +1,7 @@
-// Finding the image file without regard to case, and opening it read-only.
-#include "driver/open_image.h"
-
-#include "driver/run_failure.h"
+// Which file a command text opens, as the user meets it: names on real
+// paths, the fallback of leading parts, "/C" inside a path, and the standard
+// descriptors.
+#include "support/image_builder.h"
 #include "support/process.h"
 
 #include <filesystem>
@@ -9,76 +9,147 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tvx {
+namespace tvx::test {
 namespace {
 
-RunOptions named(const std::string &exact, const std::string &typed) {
-  RunOptions options;
-  options.imageName = exact;
-  options.typedName = typed;
-  return options;
+const std::string NotFound = "File not found\r\n";
+// Enough non-Escape bytes for one per directory sector.
+const std::string KeepGoing(64, 'x');
+
+/// Writes a small image at `relative` (folders made as needed), named after
+/// its path so a listing shows which file was opened.
+void putImage(const TempDir &dir, const std::string &relative,
+              unsigned files = 1) {
+  std::filesystem::path path = dir.file(relative);
+  std::filesystem::create_directories(path.parent_path());
+  D64Builder().diskName("IMAGE").addFiles(files).writeTo(path);
 }
 
-TEST(FindImagePath, MatchesEachComponentWithoutRegardToCase) {
-  test::TempDir dir;
-  std::filesystem::create_directory(dir.file("Disks"));
-  dir.write("Disks/games.d64", "x");
-  std::string base = dir.path() + "/";
-  EXPECT_EQ(findImagePath(named(base + "DISKS/GAMES.D64", base + "disks/games.D64")),
-            base + "Disks/games.d64");
+std::string firstLine(const std::string &out) {
+  return out.substr(0, out.find("\r\n") + 2);
 }
 
-TEST(FindImagePath, ExactThenTypedThenFirstInByteOrder) {
-  test::TempDir dir;
-  for (const char *name : {"a.d64", "A.d64", "a.D64"})
-    dir.write(name, "x");
-  std::string base = dir.path() + "/";
-  EXPECT_EQ(findImagePath(named(base + "A.D64", base + "a.D64")),
-            base + "a.D64");
-  EXPECT_EQ(findImagePath(named(base + "A.D64", base + "x.D64")),
-            base + "A.d64"); // 'A' sorts before 'a'
-  dir.write("A.D64", "x");
-  EXPECT_EQ(findImagePath(named(base + "A.D64", base + "a.D64")),
-            base + "A.D64");
-}
-
-TEST(FindImagePath, RelativeAndMissing) {
-  test::TempDir dir;
-  dir.write("games.d64", "x");
-  std::string cwd = std::filesystem::current_path();
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  EXPECT_EQ(findImagePath(named("GAMES.D64", "games.D64")), "games.d64");
-  EXPECT_EQ(findImagePath(named("./GAMES.D64", "./games.D64")), "./games.d64");
-  EXPECT_EQ(findImagePath(named("NONE/X.D64", "none/x.D64")), "NONE/X.D64");
-  // A backslash is part of the name here, not a separator.
-  EXPECT_EQ(findImagePath(named("..\\GAMES.D64", "..\\games.D64")),
-            "..\\GAMES.D64");
-  ASSERT_EQ(::chdir(cwd.c_str()), 0);
-}
-
-TEST(OpenImage, RefusesWhatIsNoImageFile) {
-  test::TempDir dir;
-  std::filesystem::create_directory(dir.file("DIR.D64"));
-  ASSERT_EQ(::mkfifo(dir.file("FIFO.D64").c_str(), 0644), 0);
-  std::filesystem::create_symlink("LOOP.D64", dir.file("LOOP.D64"));
-  for (const char *name : {"MISSING.D64", "DIR.D64", "FIFO.D64", "LOOP.D64"}) {
-    SCOPED_TRACE(name);
-    std::string path = dir.file(name);
-    EXPECT_THROW(openImage(named(path, path)), RunFailure);
+TEST(OpenImage, NamesOnRealPaths) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> files; // images; a trailing "/" makes a folder
+    std::vector<std::string> args;
+    std::string opened; // the "Disk image" line, or NotFound
+  } cases[] = {
+      {"dotted folder", {"ann.lee/games.d64"}, {"ann.lee/games"},
+       "Disk image ANN.LEE/GAMES.D64\r\n"},
+      {"hidden folder", {".cache/disks/games.d64"}, {".cache/disks/games.d64"},
+       "Disk image .CACHE/DISKS/GAMES.D64\r\n"},
+      {"blank in a folder, one argument", {"my disks/games.d64"},
+       {"my disks/games"}, "Disk image MY DISKS/GAMES.D64\r\n"},
+      {"blank in a folder, split", {"my disks/games.d64"},
+       {"my", "disks/games"}, "Disk image MY DISKS/GAMES.D64\r\n"},
+      {"two dots in the name", {"Convert 2.5.D64"}, {"Convert 2.5.D64"},
+       "Disk image CONVERT 2.5.D64\r\n"},
+      {"brackets and dots", {"Laser Basic V1.3 [mr.z].d64"},
+       {"Laser Basic V1.3 [mr.z].d64"},
+       "Disk image LASER BASIC V1.3 [MR.Z].D64\r\n"},
+      {"longest part first", {"disk one/games x.d64", "disk one/games.d64"},
+       {"disk one/games x"}, "Disk image DISK ONE/GAMES X.D64\r\n"},
+      {"a part as it stands before it with .D64",
+       {"disks.old/a.d64", "disks.old/a.d64.d64"}, {"disks.old/a.d64"},
+       "Disk image DISKS.OLD/A.D64\r\n"},
+      {"the rules' name wins when it exists", {"my.d64", "my disks/games.d64"},
+       {"my disks/games"}, "Disk image MY.D64\r\n"},
+      {"the rules' name wins over a dotted folder",
+       {"disks.old.d64", "disks.old/games.d64"}, {"disks.old/games"},
+       "Disk image DISKS.OLD.D64\r\n"},
+      {"games.prg never opens games.prg", {"games.prg"}, {"games.prg"},
+       NotFound},
+      {"a folder named like an image", {"stuff.d64/"}, {"stuff"}, NotFound},
+      {"a folder as a fallback part", {"x y.d64/"}, {"x y"}, NotFound},
+      {"--help with a switch is a name", {"--help.d64"}, {"--help", "/c"},
+       "Disk image --HELP.D64\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const std::string &file : c.files) {
+      if (file.back() == '/')
+        std::filesystem::create_directories(dir.file(file));
+      else
+        putImage(dir, file);
+    }
+    ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
+    EXPECT_EQ(firstLine(r.out), c.opened);
+    EXPECT_EQ(r.exitCode, c.opened == NotFound ? 1 : 0);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.file("MISSING.D64")));
-  std::string tooLong = dir.path() + "/" + std::string(5000, 'A') + ".D64";
-  EXPECT_THROW(openImage(named(tooLong, tooLong)), RunFailure);
 }
 
-TEST(OpenImage, ReadsAnEmptyFile) {
-  test::TempDir dir;
-  dir.write("E.D64", "");
-  std::string path = dir.file("E.D64");
-  DiskImage image = openImage(named(path, path));
-  EXPECT_EQ(image.readImageByte(0), 0);
-  image.close();
+TEST(OpenImage, SlashCInsideTheOpenedPathIsNoSwitch) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    bool pages;
+  } cases[] = {
+      {"chris/games.d64", {"chris/games"}, true},
+      {"c64/games.d64", {"./c64/games"}, true},
+      {"disk/cb.d64", {"disk/cb.d64"}, true},
+      {"chris/games.d64", {"chris/games", "/c"}, false},
+      {"games.d64", {"games", "/c"}, false},
+      {"games.d64", {"Games.D64/c"}, false},
+      {"games.d64", {"games.d64", "/C"}, false},
+      {"usb.stick/games.d64", {"usb.stick/games.d64", "/c"}, false},
+      {"usb.stick/cd.d64", {"usb.stick/cd.d64"}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    TempDir dir;
+    putImage(dir, c.file, 30);
+    ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
+    EXPECT_EQ(r.out.find("-- More --") != std::string::npos, c.pages);
+  }
+}
+
+TEST(OpenImage, ExecuteOnlyFolderOpensByTheNameAsTyped) {
+  std::optional<std::vector<std::string>> asUser = unprivilegedPrefix();
+  if (!asUser)
+    GTEST_SKIP() << "root, and no setpriv to drop to another user";
+  TempDir dir;
+  putImage(dir, "Locked/Games.D64");
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(dir.file("Locked").c_str(), 0711);
+  ProcessResult r = runTvx({"Locked/Games"}, "", dir.path(), *asUser);
+  EXPECT_EQ(r.out, "Disk image LOCKED/GAMES.D64\r\n"
+                   "0 \"IMAGE           \" 00 2A \r\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(OpenImage, ClosedStandardDescriptorsAreNeverTheImage) {
+  TempDir dir;
+  putImage(dir, "games.d64", 3);
+  std::string before = readFile(dir.file("games.d64"));
+  auto withShell = [](const char *redirect) {
+    return std::vector<std::string>{
+        "/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
+  };
+  // Without input the run ends at the first Escape check.
+  ProcessResult noInput = runTvx({"games"}, KeepGoing, dir.path(), withShell("<&-"));
+  EXPECT_EQ(noInput.out, "Disk image GAMES.D64\r\n"
+                         "0 \"IMAGE           \" 00 2A \r\n");
+  EXPECT_EQ(noInput.exitCode, 0);
+  ProcessResult noOutput =
+      runTvx({"games"}, KeepGoing, dir.path(), withShell(">&-"));
+  EXPECT_EQ(noOutput.exitCode, 0);
+  EXPECT_EQ(readFile(dir.file("games.d64")), before);
+}
+
+TEST(OpenImage, HugeNameFailsAtOnce) {
+  TempDir dir;
+  // 1.5 MB over arguments that each fit the kernel's limit; the safety net
+  // of runTvx would end a run that took its time.
+  std::vector<std::string> args(12, std::string(128000, 'a'));
+  ProcessResult r = runTvx(args, "", dir.path());
+  EXPECT_EQ(r.out, NotFound);
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 } // namespace
-} // namespace tvx
+} // namespace tvx::test

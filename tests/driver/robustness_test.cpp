@@ -1,6 +1,6 @@
 // Damaged and random images: every run ends by itself with clean output,
 // and a read failure midway takes the one failure path.
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "driver/run_program.h"
 #include "image/disk_image.h"
 #include "support/fake_run.h"

@@ -30,25 +30,6 @@ TEST(ReadCommandText, JoinsSkipsCutsAndUpperCases) {
   EXPECT_EQ(readCommandText(2, trailing).text, "? ");
 }
 
-TEST(ParseCommandLine, HelpRequests) {
-  struct Case {
-    std::vector<std::string> args;
-    bool help;
-  } cases[] = {
-      {{}, true},        {{"   "}, true},   {{"?"}, true},   {{"/?"}, true},
-      {{"-?"}, true},    {{"-h"}, true},    {{"/h"}, true},  {{"-H"}, true},
-      {{"/H"}, true},    {{"", ""}, true},  {{"/?", "/C"}, false},
-      {{"? "}, false},   {{"-h", "x"}, false}, {{"help"}, false},
-  };
-  for (const Case &c : cases) {
-    std::string joined;
-    for (const std::string &a : c.args)
-      joined += "[" + a + "]";
-    SCOPED_TRACE(joined);
-    EXPECT_EQ(parse(c.args).helpRequested, c.help);
-  }
-}
-
 TEST(ParseCommandLine, ImageNamesAndPaging) {
   struct Case {
     std::vector<std::string> args;
@@ -57,14 +38,14 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
   } cases[] = {
       {{"/?", "/C"}, "/?.D64", false},
       {{"? "}, "?.D64", true},
-      {{"/C"}, "/C.D64", false},
+      {{"/C"}, "/C.D64", true}, // a path, should /C.D64 open
       {{"games"}, "GAMES.D64", true},
       {{"games.d64"}, "GAMES.D64", true},
       {{"GAMES.D64"}, "GAMES.D64", true},
       {{"games", "/c"}, "GAMES.D64", false},
       {{"games", "/c", "/w"}, "GAMES.D64", false},
       {{"Games.D64/c"}, "GAMES.D64", false},
-      {{"disk/cb.d64"}, "DISK/CB.D64", false},
+      {{"disk/cb.d64"}, "DISK/CB.D64", true},
       {{"gamesd64"}, "GAMESD64", true},
       {{"games.prg"}, "GAMES.PRG.D64", true},
       {{"games.d64x"}, "GAMES.D64", true},
@@ -85,6 +66,21 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
     EXPECT_EQ(options.imageName, c.name);
     EXPECT_EQ(options.pagingEnabled, c.paging);
   }
+}
+
+TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
+  const char *argv[] = {"tvx", "Old Disks/a.d64", "/c"};
+  std::vector<std::string> tried;
+  forEachFallbackName(readCommandText(3, argv), [&](const RunOptions &o) {
+    tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
+    return false;
+  });
+  EXPECT_EQ(tried, (std::vector<std::string>{
+                       "Old Disks/a.d64 /c.D64",
+                       "Old Disks/a.d64 (no paging)",
+                       "Old Disks/a.d64.D64 (no paging)",
+                       "Old.D64 (no paging)",
+                   }));
 }
 
 TEST(ParseCommandLine, TypedSpellingFollowsTheSameCut) {

@@ -18,30 +18,31 @@ const std::string NotFound = "File not found\r\n";
 // Enough non-Escape bytes for one per directory sector.
 const std::string KeepGoing(64, 'x');
 
-TEST(TvxProcess, UsageForHelpRequests) {
+TEST(TvxProcess, HelpWordsAndNamesThatLookLikeThem) {
   TempDir dir;
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"   "}, {"?"}, {"/?"}, {"-?"}, {"-h"}, {"/h"}, {"-H"}, {"/H"}};
-  for (const auto &args : cases) {
-    SCOPED_TRACE(args.empty() ? "(none)" : args.front());
-    ProcessResult r = runTvx(args, "", dir.path());
-    EXPECT_EQ(r.out, Usage);
-    EXPECT_EQ(r.exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+  } cases[] = {
+      {{}, true},         {{"   "}, true},       {{"", ""}, true},
+      {{"?"}, true},      {{"/?"}, true},       {{"-?"}, true},
+      {{"-h"}, true},     {{"/h"}, true},       {{"-H"}, true},
+      {{"/H"}, true},     {{"--help"}, true},   {{"--HELP"}, true},
+      {{"--version"}, true}, {{"--Version"}, true},
+      {{"/?", "/C"}, false}, {{"? "}, false},   {{"-h", "x"}, false},
+      {{"help"}, false},  {{"--help", "/c"}, false}, {{"missing"}, false},
+  };
+  for (const Case &c : cases) {
+    std::string joined;
+    for (const std::string &a : c.args)
+      joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    ProcessResult r = runTvx(c.args, "", dir.path());
+    EXPECT_EQ(r.out, c.help ? Usage : NotFound);
+    EXPECT_EQ(r.exitCode, c.help ? 0 : 1);
   }
+  // Nothing is ever created.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-}
-
-TEST(TvxProcess, MissingImage) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("FOLDER.D64"));
-  for (const char *name : {"missing", "/? /C", "? ", "folder"}) {
-    SCOPED_TRACE(name);
-    ProcessResult r = runTvx({name}, "", dir.path());
-    EXPECT_EQ(r.out, NotFound);
-    EXPECT_EQ(r.exitCode, 1);
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir.file("MISSING.D64")));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.d64")));
 }
 
 TEST(TvxProcess, UnreadableImage) {
@@ -49,15 +50,11 @@ TEST(TvxProcess, UnreadableImage) {
   D64Builder().writeTo(dir.file("locked.d64"));
   ::chmod(dir.file("locked.d64").c_str(), 0);
   ::chmod(dir.path().c_str(), 0755);
-  std::vector<std::string> prefix;
-  if (::geteuid() == 0) {
-    if (::access("/usr/bin/setpriv", X_OK) != 0)
-      GTEST_SKIP() << "root, and no setpriv to drop to another user";
-    // Root reads anything: run as nobody instead.
-    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-              "--clear-groups"};
-  }
-  ProcessResult r = runTvx({"locked"}, "", dir.path(), prefix);
+  // Root reads anything: run as another user instead.
+  std::optional<std::vector<std::string>> asUser = unprivilegedPrefix();
+  if (!asUser)
+    GTEST_SKIP() << "root, and no setpriv to drop to another user";
+  ProcessResult r = runTvx({"locked"}, "", dir.path(), *asUser);
   EXPECT_EQ(r.out, NotFound);
   EXPECT_EQ(r.exitCode, 1);
 }
@@ -104,21 +101,6 @@ TEST(TvxProcess, ImageNameWithControlCharactersIsDrawn) {
   ProcessResult r = runTvx({name}, "", dir.path());
   EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
             "Disk image A\u2190[2J\u25CB\u00E9.D64");
-}
-
-TEST(TvxProcess, NeverWritesTheImage) {
-  TempDir dir;
-  D64Builder().addFiles(30).writeTo(dir.file("keep.d64"));
-  std::string before = readFile(dir.file("keep.d64"));
-  struct stat st1 {};
-  ::stat(dir.file("keep.d64").c_str(), &st1);
-  for (std::string input : {KeepGoing, std::string(""), std::string("\x1b")})
-    runTvx({"keep"}, input, dir.path());
-  struct stat st2 {};
-  ::stat(dir.file("keep.d64").c_str(), &st2);
-  EXPECT_EQ(readFile(dir.file("keep.d64")), before);
-  EXPECT_EQ(st1.st_mtim.tv_sec, st2.st_mtim.tv_sec);
-  EXPECT_EQ(st1.st_mtim.tv_nsec, st2.st_mtim.tv_nsec);
 }
 
 TEST(TvxProcess, RedirectedInputEndsTheListingAtItsEnd) {

@@ -2,6 +2,7 @@
 #include "image/disk_header.h"
 
 #include "console/console_output.h"
+#include "listing/listing.h"
 #include "support/image_builder.h"
 
 #include <functional>
@@ -94,16 +95,6 @@ TEST(ReadDiskHeader, ImageEndingBeforeTheHeader) {
   StringConsoleOutput out;
   printFreeBlocksLine(out, header);
   EXPECT_EQ(out.text(), "0 BLOCKS FREE\r\n\r\n");
-}
-
-TEST(PrintHeaderLines, LongImageNameGoesOnALineOfItsOwn) {
-  StringConsoleOutput out;
-  std::string name(70, 'N');
-  printHeaderLines(out, headerOf(D64Builder()), name);
-  EXPECT_EQ(out.text().substr(0, 13 + 72), "Disk image \r\n" + name + "\r\n");
-  StringConsoleOutput fits;
-  printHeaderLines(fits, headerOf(D64Builder()), std::string(69, 'N'));
-  EXPECT_EQ(fits.text().substr(0, 82), "Disk image " + std::string(69, 'N') + "\r\n");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Sector positions and byte reads.
 #include "image/disk_image.h"
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "support/image_builder.h"
 
 #include <gtest/gtest.h>
@@ -54,24 +54,18 @@ DiskImage imageOf(std::vector<std::uint8_t> bytes) {
   return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)));
 }
 
-TEST(ReadImageByte, GivesZeroAtAndBeyondTheEnd) {
+TEST(ReadSector, GivesZeroAtAndBeyondTheEnd) {
   std::vector<std::uint8_t> bytes(1000);
   bytes[999] = 0x5A;
   bytes[0] = 0x12;
   DiskImage image = imageOf(bytes);
-  EXPECT_EQ(image.readImageByte(0), 0x12);
-  EXPECT_EQ(image.readImageByte(999), 0x5A);
-  EXPECT_EQ(image.readImageByte(1000), 0);
-  EXPECT_EQ(image.readImageByte(1u << 30), 0);
-  EXPECT_EQ(image.readImageByte(999), 0x5A); // after a read elsewhere
-}
-
-TEST(ReadImageByte, EmptyFileReadsAsZeros) {
-  DiskImage image = imageOf({});
-  EXPECT_EQ(image.readImageByte(0), 0);
-  EXPECT_EQ(image.readImageByte(HeaderSectorOffset), 0);
+  EXPECT_EQ(image.readSector(0)[0], 0x12);
+  EXPECT_EQ(image.readSector(768)[231], 0x5A);
+  EXPECT_EQ(image.readSector(768)[232], 0);
+  EXPECT_EQ(image.readSector(1u << 30)[0], 0);
+  EXPECT_EQ(image.readSector(768)[231], 0x5A); // after a read elsewhere
   SectorBytes zeros{};
-  EXPECT_EQ(image.readSector(HeaderSectorOffset), zeros);
+  EXPECT_EQ(imageOf({}).readSector(HeaderSectorOffset), zeros);
 }
 
 TEST(ReadSector, CutByTheEndOfTheFileFillsWithZeros) {
@@ -88,9 +82,8 @@ TEST(ReadSector, OneReadPerSectorInHand) {
       test::D64Builder().bytes());
   CountingSource &counter = *source;
   DiskImage image(std::move(source));
-  for (std::uint64_t o = HeaderSectorOffset; o < HeaderSectorOffset + 256; ++o)
-    image.readImageByte(o);
-  image.readSector(HeaderSectorOffset);
+  for (int i = 0; i < 3; ++i)
+    image.readSector(HeaderSectorOffset);
   EXPECT_EQ(counter.reads, 1u);
   image.readSector(sectorOffset(18, 1));
   EXPECT_EQ(counter.reads, 2u);
@@ -99,22 +92,12 @@ TEST(ReadSector, OneReadPerSectorInHand) {
   EXPECT_EQ(counter.reads, 2u);
 }
 
-TEST(ReadSectorLink, ReadsTheFirstTwoBytes) {
-  test::D64Builder builder;
-  builder.link({18, 1}, {18, 4});
-  DiskImage image = imageOf(builder.bytes());
-  EXPECT_EQ(readSectorLink(image, sectorOffset(18, 1)), (SectorLink{18, 4}));
-  EXPECT_EQ(readSectorLink(image, HeaderSectorOffset), (SectorLink{18, 1}));
-  // Track 40 lies beyond a 35-track image; an invalid sector has no place.
-  EXPECT_EQ(readSectorLink(image, sectorOffset(40, 0)), (SectorLink{0, 0}));
-  EXPECT_EQ(readSectorLink(image, sectorOffset(18, 19)), (SectorLink{0, 0}));
-}
-
-TEST(ReadSectorLink, LastByteOfTheFileIsTheTrack) {
+TEST(SectorLinkOf, LastByteOfTheFileIsTheTrack) {
   std::vector<std::uint8_t> bytes(HeaderSectorOffset + 1, 0);
   bytes.back() = 0x11;
   DiskImage image = imageOf(bytes);
-  EXPECT_EQ(readSectorLink(image, HeaderSectorOffset), (SectorLink{0x11, 0}));
+  EXPECT_EQ(sectorLinkOf(image.readSector(HeaderSectorOffset)),
+            (SectorLink{0x11, 0}));
 }
 
 class FailingSource final : public ImageSource {
@@ -128,6 +111,16 @@ TEST(ReadSector, AFailedReadLeavesNothingCached) {
   DiskImage image(std::make_unique<FailingSource>());
   EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
   EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
+}
+
+TEST(ReadSector, AfterCloseIsAFailureNotACrash) {
+  DiskImage image = imageOf(test::D64Builder().bytes());
+  image.readSector(HeaderSectorOffset);
+  image.close();
+  image.close();
+  EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
+  // A sector without a position needs no file.
+  EXPECT_EQ(image.readSector(std::nullopt)[0], 0);
 }
 
 } // namespace

@@ -32,14 +32,14 @@ TEST(TranslatePetscii, RuleOrderDecidesOverlaps) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.in));
-    EXPECT_EQ(petsciiToCp437(c.in), c.out);
+    EXPECT_EQ(translatePetscii(c.in), c.out);
   }
 }
 
 TEST(TranslatePetscii, CountsOverAllBytes) {
   unsigned graphics = 0, unchanged = 0, letters = 0, nothing = 0;
   for (unsigned b = 0; b < 256; ++b) {
-    auto out = petsciiToCp437(static_cast<std::uint8_t>(b));
+    auto out = translatePetscii(static_cast<std::uint8_t>(b));
     if (!out)
       ++nothing;
     else if (*out == b)
@@ -62,18 +62,6 @@ TEST(TranslatePetscii, CountsOverAllBytes) {
   EXPECT_EQ(unchanged, 94u + 1u);
   EXPECT_EQ(letters, 17u);
   EXPECT_EQ(nothing, 118u);
-}
-
-TEST(TranslatePetscii, StoresTheResultIntoTheCallersByte) {
-  std::uint8_t byte = 0xC1;
-  EXPECT_EQ(translatePetscii(byte), 'A');
-  EXPECT_EQ(byte, 'A');
-  byte = ShiftedSpace;
-  EXPECT_EQ(translatePetscii(byte), std::nullopt);
-  EXPECT_EQ(byte, ShiftedSpace);
-  byte = 0xE2;
-  EXPECT_EQ(translatePetscii(byte), std::nullopt);
-  EXPECT_EQ(byte, 0xE2);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "support/fake_run.h"
 
 #include "console/console_output.h"
-#include "console/pager.h"
+#include "console/pointer.h"
 #include "support/fakes.h"
 
 namespace tvx::test {
@@ -13,9 +13,7 @@ FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
   FakeMouse mouse;
   mouse.at(0, 1);
   PointerWait pointer(&mouse, mouse);
-  RunOptions options;
-  options.imageName = "T.D64";
-  options.pagingEnabled = paging;
+  ListingOptions options{"T.D64", paging};
   FakeRun run;
   run.status = withFailurePath(out, [&] {
     DiskImage image(std::move(source));

@@ -4,6 +4,7 @@
 
 #include "driver/run_program.h"
 #include "image/disk_image.h"
+#include "listing/listing.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace tvx::test {
 struct FakeRun {
   std::string out;
   int status = 0;
-  ListingEnd end = ListingEnd::Completed;
+  WalkEnd end = WalkEnd::Completed;
   unsigned checks = 0; // Escape checks: one per directory sector
 };
 

@@ -1,7 +1,8 @@
 // Scripted stand-ins for the keyboard, the pointer driver and waiting.
 #pragma once
 
-#include "console/pager.h"
+#include "console/key_source.h"
+#include "console/pointer.h"
 
 #include <deque>
 #include <map>

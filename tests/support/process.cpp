@@ -110,6 +110,15 @@ std::string readFile(const std::string &path) {
   return s.str();
 }
 
+std::optional<std::vector<std::string>> unprivilegedPrefix() {
+  if (::geteuid() != 0)
+    return std::vector<std::string>{};
+  if (::access("/usr/bin/setpriv", X_OK) != 0)
+    return std::nullopt;
+  return std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534",
+                                  "--regid=65534", "--clear-groups"};
+}
+
 ProcessResult runTvx(const std::vector<std::string> &args,
                      std::string_view input, const std::string &cwd,
                      const std::vector<std::string> &prefix) {

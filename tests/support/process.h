@@ -49,6 +49,11 @@ ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
 
 std::string readFile(const std::string &path);
 
+/// A command prefix for runTvx that runs tvx as an unprivileged user, for a
+/// suite that runs as root (who may read and write anything); empty when
+/// the suite is unprivileged already, none when no such user can be had.
+std::optional<std::vector<std::string>> unprivilegedPrefix();
+
 /// tvx on a pseudo-terminal as its controlling terminal and its standard
 /// input, output and error, unless redirected.
 class PtySession {

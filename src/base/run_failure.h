@@ -6,8 +6,8 @@
 
 namespace tvx {
 
-/// Thrown only by the thin operating-system layer (opening or reading the
-/// image, writing the output) and caught once, in runProgram.
+/// Thrown by the thin operating-system layer (opening or reading the image,
+/// writing the output) and caught once, by the run's failure path.
 class RunFailure : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;

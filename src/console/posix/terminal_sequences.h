@@ -1,0 +1,20 @@
+// The control sequences tvx sends to the terminal.
+#pragma once
+
+#include <string_view>
+
+namespace tvx {
+
+/// xterm mouse reporting: button presses and releases (1000) in the SGR
+/// encoding (1006), and both off again in the opposite order.
+inline constexpr std::string_view MouseOnSequence = "\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view MouseOffSequence = "\x1b[?1006l\x1b[?1000l";
+/// Device status report: the terminal answers CSI 0 n after all it sent before.
+inline constexpr std::string_view StatusQuery = "\x1b[5n";
+
+/// Writes all of `bytes`, retrying EINTR; gives up silently, since nothing
+/// can be done about a terminal that refuses its own control sequences.
+/// Async-signal-safe.
+void writeToTerminal(int fd, std::string_view bytes);
+
+} // namespace tvx

@@ -1,0 +1,41 @@
+// Finding and opening image files on the host's file system: the one place
+// that knows how paths are spelled and resolved there.
+#pragma once
+
+#include "image/disk_image.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tvx {
+
+/// Resolves names to files and opens them read-only. It remembers the
+/// folders it has resolved, so trying many names that share them stays
+/// cheap.
+class ImageFileFinder {
+public:
+  ImageFileFinder();
+  ~ImageFileFinder();
+  ImageFileFinder(const ImageFileFinder &) = delete;
+  ImageFileFinder &operator=(const ImageFileFinder &) = delete;
+
+  /// The host path for `exact` (upper case) spelled `typed` as typed. Where
+  /// the file system tells case apart, each component is matched without
+  /// regard to ASCII case: an exact match wins, then the spelling as typed,
+  /// then the first match in byte order. A component with no match is kept
+  /// as it is, so that opening it fails.
+  std::string resolve(std::string_view exact, std::string_view typed);
+
+  /// Opens the file the name resolves to, read-only and never creating it;
+  /// null when it is missing, unreadable, too long, or neither a regular
+  /// file nor a block device.
+  std::unique_ptr<ImageSource> open(std::string_view exact,
+                                    std::string_view typed);
+
+private:
+  struct Cache;
+  std::unique_ptr<Cache> cache_;
+};
+
+} // namespace tvx

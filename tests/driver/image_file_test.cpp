@@ -1,0 +1,87 @@
+// Resolving names on a file system that tells case apart, and what the
+// read-only open accepts.
+#include "driver/image_file.h"
+
+#include "support/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tvx {
+namespace {
+
+std::string resolve(const std::string &exact, const std::string &typed) {
+  return ImageFileFinder().resolve(exact, typed);
+}
+
+TEST(ImageFileFinder, MatchesEachComponentWithoutRegardToCase) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("Disks"));
+  dir.write("Disks/games.d64", "x");
+  // Both ends of the alphabet, so a fold that misses one letter shows.
+  dir.write("azAZ.d64", "x");
+  std::string base = dir.path() + "/";
+  EXPECT_EQ(resolve(base + "DISKS/GAMES.D64", base + "disks/games.D64"),
+            base + "Disks/games.d64");
+  EXPECT_EQ(resolve(base + "AZAZ.D64", base + "zaza.D64"),
+            base + "azAZ.d64");
+}
+
+TEST(ImageFileFinder, ExactThenTypedThenFirstInByteOrder) {
+  test::TempDir dir;
+  for (const char *name : {"a.d64", "A.d64", "a.D64"})
+    dir.write(name, "x");
+  std::string base = dir.path() + "/";
+  EXPECT_EQ(resolve(base + "A.D64", base + "a.D64"), base + "a.D64");
+  EXPECT_EQ(resolve(base + "A.D64", base + "x.D64"),
+            base + "A.d64"); // 'A' sorts before 'a'
+  dir.write("A.D64", "x");
+  EXPECT_EQ(resolve(base + "A.D64", base + "a.D64"), base + "A.D64");
+}
+
+TEST(ImageFileFinder, RelativeAndMissing) {
+  test::TempDir dir;
+  dir.write("games.d64", "x");
+  std::string cwd = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(resolve("GAMES.D64", "games.D64"), "games.d64");
+  EXPECT_EQ(resolve("./GAMES.D64", "./games.D64"), "./games.d64");
+  EXPECT_EQ(resolve("NONE/X.D64", "none/x.D64"), "NONE/X.D64");
+  // A backslash is part of the name here, not a separator.
+  EXPECT_EQ(resolve("..\\GAMES.D64", "..\\games.D64"), "..\\GAMES.D64");
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+/// A block device this process may read, or empty.
+std::string readableBlockDevice() {
+  for (const auto &entry : std::filesystem::directory_iterator("/dev")) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+      continue;
+    int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    char byte;
+    bool readable = ::pread(fd, &byte, 1, 0) >= 0;
+    ::close(fd);
+    if (readable)
+      return entry.path();
+  }
+  return {};
+}
+
+TEST(ImageFileFinder, OpensABlockDevice) {
+  std::string device = readableBlockDevice();
+  if (device.empty())
+    GTEST_SKIP() << "no readable block device here";
+  auto source = ImageFileFinder().open(device, device);
+  ASSERT_NE(source, nullptr) << device;
+  source->close();
+}
+
+} // namespace
+} // namespace tvx
