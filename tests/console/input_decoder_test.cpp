@@ -50,6 +50,19 @@ TEST(InputDecoder, Shapes) {
       {"other report", "\x1b[3n", {Sequence}},
       {"cut-off sequence", "\x1b[1;", {Sequence}},
       {"control byte breaks a sequence", "\x1b[1\x03", {Sequence, key(3)}},
+      {"Escape twice", "\x1b\x1b", {key(27), key(27)}},
+      {"Escape, then a cursor key", "\x1b\x1b[A", {key(27), Sequence}},
+      {"Escape, then a report", "\x1b\x1b[<0;1;1M", {key(27), press(0)}},
+      {"SS3 cut by a report", "\x1bO\x1b[<0;1;1M", {Sequence, press(0)}},
+      {"legacy report cut by a control byte", "\x1b[M \x03", {Sequence, key(3)}},
+      {"legacy report cut by Escape", "\x1b[M\x1b\x1b", {Sequence, key(27), key(27)}},
+      {"button code 256 is nothing", "\x1b[<256;10;5M", {}},
+      {"button code 2^32 is nothing", "\x1b[<4294967296;10;5M", {}},
+      {"a column past the field is nothing", "\x1b[<0;99999999999;5M", {}},
+      {"a report short of a field is nothing", "\x1b[<0;10M", {}},
+      {"button 255 is a wheel of the last kind", "\x1b[<255;1;1M", {}},
+      {"overlong CSI is one key", "\x1b[" + std::string(1000, '1') + "~", {Sequence}},
+      {"overlong report is one key", "\x1b[<" + std::string(40, '0') + ";1;1M", {Sequence}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,11 +96,22 @@ TEST(InputDecoder, EscapeStaysPendingUntilTimeout) {
 }
 
 TEST(InputDecoder, OverlongSequenceIsBounded) {
-  std::string bytes = "\x1b[" + std::string(1000, '1') + "~";
-  std::vector<InputEvent> events = decode(bytes);
-  EXPECT_LT(events.size(), bytes.size());
-  for (const InputEvent &e : events)
-    EXPECT_NE(e, key(27));
+  // Taken whole, not re-fed as keys; and the next report still decodes.
+  std::string bytes = "\x1b[" + std::string(1000, '1') + "~\x1b[<0;1;1M";
+  EXPECT_EQ(decode(bytes), (std::vector<InputEvent>{Sequence, press(0)}));
+}
+
+TEST(InputState, AFullQueueDropsLaterKeys) {
+  InputState state;
+  for (std::size_t i = 0; i < KeyQueueCapacity + 10; ++i)
+    state.apply(key(static_cast<std::uint8_t>('a' + i % 26)));
+  EXPECT_EQ(state.keyCount(), KeyQueueCapacity);
+  EXPECT_EQ(state.takeKey(), 'a');
+  state.apply(key(27));
+  std::uint8_t last = 0;
+  while (state.hasKey())
+    last = state.takeKey();
+  EXPECT_EQ(last, 27); // a freed place takes the next key
 }
 
 TEST(InputState, ButtonsInDriverOrder) {

@@ -4,7 +4,9 @@
 #include "support/process.h"
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tvx::test {
 namespace {
@@ -40,6 +42,7 @@ TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
   ASSERT_TRUE(pty.waitFor(MouseOn));
   // Keys and the wheel do not end the wait; a button does.
   pty.send("q\x1b[<64;1;1M");
+  EXPECT_FALSE(pty.endsWithin(300));
   pty.send(LeftPress);
   pty.send(LeftRelease);
   ProcessResult r = pty.finish();
@@ -53,41 +56,82 @@ TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
 }
 
 TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
-  image([](D64Builder &b) { b.diskName("E").addFiles(2); });
-  // The key is in the terminal's queue before tvx starts.
-  PtySession::Options options = run();
-  options.typedAhead = "\x1b";
-  PtySession pty(options);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.find("FILE1"), std::string::npos);
-  EXPECT_NE(r.out.find("0 \"E               \" 00 2A \r\n"), std::string::npos);
-  EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  // One Escape, and two: the second must not swallow the first.
+  for (const char *typed : {"\x1b", "\x1b\x1b"}) {
+    SCOPED_TRACE(std::string_view(typed).size());
+    image([](D64Builder &b) { b.diskName("E").addFiles(2); });
+    // The keys are in the terminal's queue before tvx starts.
+    PtySession::Options options = run();
+    options.typedAhead = typed;
+    PtySession pty(options);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find("FILE1"), std::string::npos);
+    EXPECT_NE(r.out.find("0 \"E               \" 00 2A \r\n"), std::string::npos);
+    EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
 }
 
-TEST_F(TerminalTest, CtrlCDuringTheWaitRestoresTheTerminal) {
-  image();
-  PtySession pty(run());
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x03");
-  ProcessResult r = pty.finish();
-  EXPECT_TRUE(r.signal == SIGINT || r.exitCode == 128 + SIGINT);
-  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
-}
-
-TEST_F(TerminalTest, TerminateAndHangUpRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
+TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
+  struct Case {
+    const char *what;
+    int sig;
+    std::string typed; // typed at the terminal, or else sent by kill
+  } cases[] = {
+      {"Ctrl-C", SIGINT, "\x03"},    {"Ctrl-\\", SIGQUIT, "\x1c"},
+      {"SIGTERM", SIGTERM, ""},      {"SIGHUP", SIGHUP, ""},
+      {"SIGALRM", SIGALRM, ""},      {"SIGUSR1", SIGUSR1, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
     image();
     PtySession pty(run());
     ASSERT_TRUE(pty.waitFor(MouseOn));
-    pty.signal(sig);
+    if (c.typed.empty())
+      pty.signal(c.sig);
+    else
+      pty.send(c.typed);
     ProcessResult r = pty.finish();
-    EXPECT_TRUE(r.signal == sig || r.exitCode == 128 + sig);
+    EXPECT_TRUE(r.signal == c.sig || r.exitCode == 128 + c.sig);
+    EXPECT_NE(r.out.find(MouseOff), std::string::npos);
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
   }
+}
+
+TEST_F(TerminalTest, SignalIgnoredByTheParentStaysIgnored) {
+  image();
+  PtySession::Options options = run();
+  options.ignoredSignals = {SIGINT};
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x03");
+  EXPECT_FALSE(pty.endsWithin(300));
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, StopFromOutsideThenContinueTakesTheTerminalAgain) {
+  image();
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  termios raw = pty.settings();
+  ASSERT_FALSE(sameTermios(raw, pty.before));
+  pty.signal(SIGSTOP);
+  ASSERT_TRUE(pty.waitForStopped());
+  // What a shell does when its job stops: its own settings back.
+  pty.setSettings(pty.before);
+  std::size_t stoppedAt = pty.screen().size();
+  pty.signal(SIGCONT);
+  EXPECT_TRUE(pty.waitForSettings(raw));
+  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  EXPECT_EQ(pty.pendingInput(), "");
 }
 
 TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -164,11 +208,108 @@ TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
 }
 
 TEST_F(TerminalTest, FailureRestoresTheTerminal) {
-  PtySession pty(run({"nothing"}));
+  // Opens, and then fails at the first read: its own memory has nothing
+  // mapped where the header sector would be. By then the terminal is raw.
+  std::filesystem::create_symlink("/proc/self/mem", dir.file("t.d64"));
+  PtySession pty(run());
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("File not found\r\n"), std::string::npos);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, PressRightAfterEscapeEndsTheClosingWait) {
+  image();
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x1b" + std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, CtrlSCannotHoldUpTheExit) {
+  image();
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x13" + std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+}
+
+TEST_F(TerminalTest, InputOnAnotherTerminalIsReadLikeAFile) {
+  image([](D64Builder &b) { b.addFiles(3); });
+  PtySession::Options options = run();
+  options.stdinOtherTerminal = true;
+  PtySession pty(options);
+  // One byte per Escape check, from a line of the other terminal.
+  pty.sendOther("xyz\n");
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
+  struct Case {
+    const char *what;
+    int answerDelayMs;
+    std::string inFlight;
+  } cases[] = {
+      {"a release in flight as reporting goes off", 0, std::string(LeftRelease)},
+      {"an answer 350 ms late", 350, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image();
+    PtySession::Options options = run();
+    options.statusAnswerDelayMs = c.answerDelayMs;
+    options.afterMouseOff = c.inFlight;
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    pty.send(LeftPress);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pty.pendingInput(), "");
+  }
+}
+
+TEST_F(TerminalTest, AClickWithinThePauseIsForgotten) {
+  // Two page stops; one click at the first must not also pass the second.
+  image([](D64Builder &b) { b.addFiles(50); });
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor("-- More --"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ASSERT_TRUE(pty.waitFor("\"FILE44\""));
+  std::size_t secondStop = pty.screen().find("\"FILE44\"");
+  ASSERT_TRUE(pty.waitFor("-- More --", secondStop));
+  EXPECT_FALSE(pty.waitFor("\"FILE45\"", secondStop, 400));
+  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  ASSERT_TRUE(pty.waitFor("\"FILE45\"", secondStop));
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  // Held down: it is still seen once the pause has passed.
+  pty.send(LeftPress);
+  EXPECT_EQ(pty.finish().exitCode, 0);
+}
+
+TEST_F(TerminalTest, CursorKeyWithItsBytesApartIsNoEscape) {
+  image([](D64Builder &b) { b.addFiles(30); });
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor("-- More --"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  // A slow link delivers a cursor key's ESC a little before the rest.
+  pty.send("\x1b");
+  ::usleep(5000);
+  pty.send("[A" + std::string(LeftPress) + std::string(LeftRelease));
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  pty.send(LeftPress); // held, so the pause cannot hide it
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
 }
 
 } // namespace

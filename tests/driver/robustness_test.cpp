@@ -1,13 +1,17 @@
 // Damaged and random images: every run ends by itself with clean output,
 // and a read failure midway takes the one failure path.
 #include "base/run_failure.h"
+#include "console/console_output.h"
 #include "driver/run_program.h"
 #include "image/disk_image.h"
 #include "support/fake_run.h"
 #include "support/image_builder.h"
 #include "support/output_check.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <random>
 
 namespace tvx {
@@ -109,8 +113,32 @@ TEST(Robustness, LongestChainListsEverySectorOnce) {
   }
   test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
   EXPECT_EQ(r.status, ExitSuccess);
-  EXPECT_LE(r.checks, all.size());
-  EXPECT_GT(r.checks, 700u);
+  // 768 sectors, less the header and the sector 0 of 38 further tracks,
+  // which no link can lead to without ending the walk.
+  EXPECT_EQ(r.checks, 729u);
+}
+
+TEST(FailurePath, EveryExceptionEndsTheSameWay) {
+  struct Case {
+    const char *what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"the failure type", [] { throw RunFailure("x"); }},
+      {"out of memory", [] { throw std::bad_alloc(); }},
+      {"a standard exception", [] { throw std::logic_error("x"); }},
+      {"anything at all", [] { throw 42; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    StringConsoleOutput out;
+    int status = withFailurePath(out, [&] {
+      out.writePiece("half a line");
+      c.fail();
+      return ExitSuccess;
+    });
+    EXPECT_EQ(status, ExitFailure);
+    EXPECT_EQ(out.text(), "half a line\r\nFile not found\r\n");
+  }
 }
 
 } // namespace

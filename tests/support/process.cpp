@@ -24,6 +24,18 @@ namespace {
 constexpr int SafetyNetMs = 20000;
 constexpr std::string_view StatusQuery = "\x1b[5n";
 constexpr std::string_view StatusAnswer = "\x1b[0n";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw std::runtime_error("write to the pty failed");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 std::vector<char *> argvFor(const std::vector<std::string> &prefix,
                             const std::vector<std::string> &args,
@@ -168,8 +180,11 @@ ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
   return decode(status);
 }
 
-PtySession::PtySession(const Options &options) {
+PtySession::PtySession(const Options &options) : options_(options) {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  if (options.stdinOtherTerminal &&
+      ::openpty(&otherMaster_, &otherSlave_, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
   ::tcgetattr(slave_, &before);
   send(options.typedAhead);
@@ -201,6 +216,13 @@ PtySession::PtySession(const Options &options) {
       int in = ::open(options.stdinFile->c_str(), O_RDONLY);
       ::dup2(in, STDIN_FILENO);
     }
+    if (options.stdinOtherTerminal)
+      ::dup2(otherSlave_, STDIN_FILENO);
+    for (int sig : options.ignoredSignals)
+      ::signal(sig, SIG_IGN);
+    // Signals that dump core leave no core file behind in the test's folder.
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (options.stdoutClosedPipe) {
       int pipeFds[2];
       if (::pipe(pipeFds) == 0) {
@@ -215,6 +237,10 @@ PtySession::PtySession(const Options &options) {
     }
     ::close(master_);
     ::close(slave_);
+    if (otherSlave_ >= 0) {
+      ::close(otherSlave_);
+      ::close(otherMaster_);
+    }
     if (::chdir(options.cwd.c_str()) != 0)
       ::_exit(126);
     ::execvp(argv[0], argv.data());
@@ -229,34 +255,53 @@ PtySession::~PtySession() {
   }
   ::close(master_);
   ::close(slave_);
+  if (otherMaster_ >= 0) {
+    ::close(otherMaster_);
+    ::close(otherSlave_);
+  }
 }
 
-void PtySession::send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(master_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      throw std::runtime_error("write to the pty failed");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+void PtySession::send(std::string_view bytes) { writeAll(master_, bytes); }
+
+void PtySession::sendOther(std::string_view bytes) {
+  writeAll(otherMaster_, bytes);
+}
+
+void PtySession::answerWhenDue() {
+  if (answerPending_ && std::chrono::steady_clock::now() >= answerDue_) {
+    answerPending_ = false;
+    send(StatusAnswer);
   }
 }
 
 bool PtySession::readSome(int timeoutMs) {
+  answerWhenDue();
   pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) <= 0)
+  if (answerPending_)
+    timeoutMs = std::min(timeoutMs, 5);
+  if (::poll(&p, 1, timeoutMs) <= 0) {
+    answerWhenDue();
     return false;
+  }
   char buffer[4096];
   ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0)
     return false;
   screen_.append(buffer, static_cast<std::size_t>(n));
+  std::size_t off = screen_.find(MouseOff, mouseOffSeen_);
+  if (off != std::string::npos) {
+    mouseOffSeen_ = off + MouseOff.size();
+    send(options_.afterMouseOff);
+  }
   // Answer the status query that tvx sends before it gives the terminal
   // back, as a terminal emulator would.
   std::size_t query = screen_.find(StatusQuery, answered_);
   if (query != std::string::npos) {
     answered_ = query + StatusQuery.size();
-    send(StatusAnswer);
+    answerPending_ = true;
+    answerDue_ = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(options_.statusAnswerDelayMs);
+    answerWhenDue();
   }
   return true;
 }
@@ -294,9 +339,14 @@ bool PtySession::waitForStopped() {
 }
 
 bool PtySession::waitFor(std::string_view text, std::size_t from) {
+  return waitFor(text, from, SafetyNetMs);
+}
+
+bool PtySession::waitFor(std::string_view text, std::size_t from,
+                         int timeoutMs) {
   auto start = std::chrono::steady_clock::now();
   while (screen_.find(text, from) == std::string::npos) {
-    int left = SafetyNetMs - msSince(start);
+    int left = timeoutMs - msSince(start);
     if (left <= 0)
       return false;
     readSome(std::min(left, 50));
@@ -310,6 +360,47 @@ bool PtySession::waitFor(std::string_view text, std::size_t from) {
   return true;
 }
 
+bool PtySession::endsWithin(int timeoutMs) {
+  auto start = std::chrono::steady_clock::now();
+  while (!ended_) {
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      break;
+    }
+    int left = timeoutMs - msSince(start);
+    if (left <= 0)
+      return false;
+    readSome(std::min(left, 20));
+  }
+  return true;
+}
+
+termios PtySession::settings() const {
+  termios now{};
+  ::tcgetattr(slave_, &now);
+  return now;
+}
+
+void PtySession::setSettings(const termios &settings) {
+  ::tcsetattr(slave_, TCSANOW, &settings);
+}
+
+std::string PtySession::pendingInput() {
+  // Non-canonical for the look, so that a line not yet ended shows too.
+  termios saved = settings();
+  termios peek = saved;
+  peek.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  peek.c_cc[VMIN] = 0;
+  peek.c_cc[VTIME] = 0;
+  setSettings(peek);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(slave_, buffer, sizeof buffer)) > 0;)
+    pending.append(buffer, static_cast<std::size_t>(n));
+  setSettings(saved);
+  return pending;
+}
+
 void PtySession::signal(int sig) {
   if (!ended_)
     ::kill(pid_, sig);
@@ -317,8 +408,12 @@ void PtySession::signal(int sig) {
 
 ProcessResult PtySession::finish() {
   auto start = std::chrono::steady_clock::now();
-  while (!ended_) {
+  // A late answer is still sent, as a terminal would: after the end, it is
+  // left for the shell.
+  while (!ended_ || answerPending_) {
     readSome(20);
+    if (ended_)
+      continue;
     if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
       ended_ = true;
     } else if (msSince(start) > SafetyNetMs) {

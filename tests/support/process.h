@@ -2,6 +2,7 @@
 // standard input, or on a pseudo-terminal.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,14 +69,36 @@ public:
     /// Run tvx as a foreground job under a stand-in for a job-control
     /// shell, so that Ctrl-Z can stop it.
     bool jobControl = false;
+    /// Signals set to be ignored, as a parent's `trap '' SIG` would.
+    std::vector<int> ignoredSignals;
+    /// Standard input on a second pseudo-terminal (see sendOther).
+    bool stdinOtherTerminal = false;
+    /// How the terminal answers the status query: this late, and after
+    /// sending `afterMouseOff` once reporting has been switched off (a
+    /// report that was in flight).
+    int statusAnswerDelayMs = 0;
+    std::string afterMouseOff;
   };
   explicit PtySession(const Options &options);
   ~PtySession();
 
   void send(std::string_view bytes);
+  /// Types into the second terminal that is standard input.
+  void sendOther(std::string_view bytes);
   /// Reads what the terminal receives until `text` is among it; false when
   /// the safety net runs out or the program ends first.
   bool waitFor(std::string_view text, std::size_t from = 0);
+  /// The same with a deadline of `timeoutMs`: for showing that something
+  /// does not come, where the wrong program would send it at once.
+  bool waitFor(std::string_view text, std::size_t from, int timeoutMs);
+  /// Whether the program ends within `timeoutMs`, used the same way.
+  bool endsWithin(int timeoutMs);
+  /// The terminal's settings now.
+  termios settings() const;
+  void setSettings(const termios &settings);
+  /// After finish: what is left unread in the terminal's input, as the
+  /// shell would read it next.
+  std::string pendingInput();
   /// Waits until the terminal's settings equal `expected`.
   bool waitForSettings(const termios &expected);
   /// The terminal's foreground process group (tvx's, under jobControl).
@@ -95,14 +118,21 @@ public:
 
 private:
   bool readSome(int timeoutMs);
+  void answerWhenDue();
 
+  Options options_;
   int master_ = -1;
+  int otherMaster_ = -1;
+  int otherSlave_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
   std::string screen_;
   std::size_t answered_ = 0;
+  std::size_t mouseOffSeen_ = 0;
+  bool answerPending_ = false;
+  std::chrono::steady_clock::time_point answerDue_;
 };
 
 bool sameTermios(const termios &a, const termios &b);
