@@ -4,19 +4,36 @@
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace tvx {
 namespace {
 
-TEST(ConsoleOutput, DrawsEveryByteAsItsGlyph) {
+TEST(ConsoleOutput, GlyphsAreCodePage437) {
+  // Above the controls, the system's own IBM437 table is the reference.
+  iconv_t toUtf8 = ::iconv_open("UTF-8", "IBM437");
+  ASSERT_NE(toUtf8, reinterpret_cast<iconv_t>(-1));
+  for (unsigned b = 0x20; b <= 0xFF; ++b) {
+    if (b == 0x7F)
+      continue; // a control to iconv, a picture here
+    char in = static_cast<char>(b);
+    char expected[8] = {};
+    char *inPtr = &in, *outPtr = expected;
+    std::size_t inLeft = 1, outLeft = sizeof expected;
+    ASSERT_NE(::iconv(toUtf8, &inPtr, &inLeft, &outPtr, &outLeft),
+              static_cast<std::size_t>(-1));
+    StringConsoleOutput out;
+    out.writePiece(std::string(1, in));
+    EXPECT_EQ(out.text(), std::string(expected)) << b;
+  }
+  ::iconv_close(toUtf8);
+  // Below, the pictures of the bytes that disk texts can hold.
   struct Case {
     std::string in;
     std::string out;
   } cases[] = {
       {"\x03", "\u2665"}, {"\x08", "\u25D8"}, {"\x18", "\u2191"},
-      {"\x1B", "\u2190"}, {"\x7F", "\u2302"}, {"\xC4", "\u2500"},
-      {"\xB3", "\u2502"}, {"\xDC", "\u2584"}, {"\xDA\xBF\xC0\xD9", "\u250C\u2510\u2514\u2518"},
-      {"\xC3\xB4", "\u251C\u2524"}, {"A\"b", "A\"b"}, {"\xFF", "\u00A0"},
+      {"\x1B", "\u2190"}, {"\x7F", "\u2302"}, {"\x01\x1F", "\u263A\u25BC"},
   };
   for (const Case &c : cases) {
     StringConsoleOutput out;
@@ -47,6 +64,8 @@ TEST(ConsoleOutput, HostTextPassesUtf8AndDrawsTheRest) {
       {"invalid byte", "A\xFF" "B", "A\u00A0B"},
       {"overlong", "\xC0\xAF", "\u2514\u00BB"},
       {"cut sequence", "\xE2\x94", "\u0393\u00F6"},
+      {"surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

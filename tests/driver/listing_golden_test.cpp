@@ -13,8 +13,10 @@ namespace tvx::test {
 namespace {
 
 struct Golden {
-  const char *name;
-  std::function<D64Builder()> image;
+  const char *name;  // of the golden file
+  const char *image; // of the image file
+  std::function<D64Builder()> build;
+  bool paged = false;
 };
 
 D64Builder odd() {
@@ -48,10 +50,11 @@ D64Builder truncated() {
 }
 
 const Golden Cases[] = {
-    {"demo", demoImage},
-    {"odd", odd},
-    {"full", full},
-    {"truncated", truncated},
+    {"demo", "demo", demoImage},
+    {"demo-paged", "demo", demoImage, true},
+    {"odd", "odd", odd},
+    {"full", "full", full},
+    {"truncated", "truncated", truncated},
 };
 
 TEST(Listing, MatchesGoldenFiles) {
@@ -59,8 +62,12 @@ TEST(Listing, MatchesGoldenFiles) {
   for (const Golden &g : Cases) {
     SCOPED_TRACE(g.name);
     TempDir dir;
-    g.image().writeTo(dir.file(std::string(g.name) + ".d64"));
-    ProcessResult r = runTvx({g.name, "/C"}, std::string(64, 'x'), dir.path());
+    g.build().writeTo(dir.file(std::string(g.image) + ".d64"));
+    std::vector<std::string> args = {g.image};
+    if (!g.paged)
+      args.push_back("/C");
+    // Output into a pipe: no pointer, so every stop passes at once.
+    ProcessResult r = runTvx(args, std::string(64, 'x'), dir.path());
     EXPECT_EQ(r.exitCode, 0);
     std::string path =
         std::string(TVX_SOURCE_DIR "/tests/golden/") + g.name + ".txt";

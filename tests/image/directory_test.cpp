@@ -66,19 +66,19 @@ TEST(FormatEntryLine, Columns) {
   EXPECT_EQ(lineFor(0x01, "FILE", 1, 0).size(), 27u);
 }
 
-TEST(DecodeSlot, TypeTable) {
+TEST(DecodeSlot, TypeTableEdges) {
+  // The ends of each run of rows and the bytes just past them.
   struct Row {
     std::uint8_t type;
-    const char *text;
+    const char *text; // null: no row, the last type text shows
     bool splat;
   } rows[] = {
-      {0x80, "DEL", false},   {0x81, "SEQ", false},   {0x82, "PRG", false},
-      {0x83, "USR", false},   {0x84, "REL", false},   {0xC0, "DEL<", false},
-      {0xC1, "SEQ<", false},  {0xC2, "PRG<", false},  {0xC3, "USR<", false},
-      {0xC4, "REL<", false},  {0xC8, "DEL<", false},  {0x01, "*SEQ", true},
-      {0x02, "*PRG", true},   {0x03, "*USR", true},   {0x04, "*REL", true},
-      {0x40, "*DEL<", true},  {0x41, "*SEQ<", true},  {0x42, "*PRG<", true},
-      {0x43, "*USR<", true},  {0x44, "*REL<", true},
+      {0x80, "DEL", false},   {0x84, "REL", false},   {0x85, nullptr, false},
+      {0x7F, nullptr, false}, {0xC0, "DEL<", false},  {0xC4, "REL<", false},
+      {0xC5, nullptr, false}, {0xC7, nullptr, false}, {0xC8, "DEL<", false},
+      {0xC9, nullptr, false}, {0x01, "*SEQ", true},   {0x04, "*REL", true},
+      {0x05, nullptr, false}, {0x3F, nullptr, false}, {0x40, "*DEL<", true},
+      {0x44, "*REL<", true},  {0x45, nullptr, false}, {0xFF, nullptr, false},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(int(row.type));
@@ -86,18 +86,13 @@ TEST(DecodeSlot, TypeTable) {
     auto slot = slotBytes(row.type, "X", 1, 0);
     DirectoryEntry entry = decodeSlot(slot, last);
     EXPECT_FALSE(entry.skip);
-    EXPECT_EQ(entry.typeText, row.text);
+    EXPECT_EQ(entry.typeText, row.text ? row.text : "old");
     EXPECT_EQ(entry.splat, row.splat);
-    EXPECT_EQ(last, row.text);
+    EXPECT_EQ(last, row.text ? row.text : "old");
   }
   std::string last = "PRG";
   auto empty = slotBytes(0x00, "DATA", 5, 0);
   EXPECT_TRUE(decodeSlot(empty, last).skip);
-  EXPECT_EQ(last, "PRG");
-  auto rowless = slotBytes(0xC5, "X", 1, 0);
-  DirectoryEntry carried = decodeSlot(rowless, last);
-  EXPECT_EQ(carried.typeText, "PRG");
-  EXPECT_FALSE(carried.splat);
   EXPECT_EQ(last, "PRG");
 }
 

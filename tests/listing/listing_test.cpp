@@ -52,19 +52,25 @@ TEST(ListDirectory, FollowsTheChainAcrossTracks) {
 }
 
 TEST(ListDirectory, WhereTheChainEnds) {
+  // 18/1 holds A and links on; 18/4 holds B and links to itself. A link
+  // with no position reads as eight empty slots, never as the last sector.
+  const std::string A = "1    \"A\"                PRG\r\n";
+  const std::string B = "1    \"B\"                PRG\r\n";
   struct Case {
     const char *what;
     SectorLink next;
     unsigned sectors; // directory sectors listed
+    std::string text;
   } cases[] = {
-      {"track 0 sector 255", {0, 255}, 1},
-      {"track 0 sector 0", {0, 0}, 1},
-      {"sector 0 of any track", {18, 0}, 1},
-      {"track 0, sector 1: no position", {0, 1}, 2},
-      {"sector beyond its track", {18, 19}, 2},
-      {"track beyond 40", {41, 1}, 2},
-      {"back to the first sector", {18, 1}, 1},
-      {"to itself via a second sector", {18, 4}, 2},
+      {"track 0 sector 255", {0, 255}, 1, A},
+      {"track 0 sector 0", {0, 0}, 1, A},
+      {"sector 0 of any track", {18, 0}, 1, A},
+      {"sector 255 of a real track: no position", {18, 255}, 2, A},
+      {"track 0, sector 1: no position", {0, 1}, 2, A},
+      {"sector beyond its track", {18, 19}, 2, A},
+      {"track beyond 40", {41, 1}, 2, A},
+      {"back to the first sector", {18, 1}, 1, A},
+      {"to a sector that links to itself", {18, 4}, 2, A + B},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,8 +79,10 @@ TEST(ListDirectory, WhereTheChainEnds) {
     b.link({18, 1}, {c.next.track, c.next.sector});
     b.link({18, 4}, {18, 4});
     b.setBytes(D64Builder::offsetOf(18, 4) + 2, "\x82\x11\x00" "B"sv);
+    b.setByte(D64Builder::offsetOf(18, 4) + 2 + 28, 1);
     WalkResult r = walk(b);
     EXPECT_EQ(r.end, WalkEnd::Completed);
+    EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.slots, 8u * c.sectors);
     EXPECT_EQ(r.checks, c.sectors);
   }
