@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 BENCH_DIR ?= build-bench
 
-.PHONY: all build run test test-plain test-sanitize demo deps deps-extras fuzz \
+.PHONY: all build run test test-plain test-sanitize demo deps deps-fuzz deps-bench fuzz \
 	install package bench clean
 
 all: build
@@ -38,19 +38,23 @@ test-sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-deps-extras:
-	@TVX_WITH_EXTRAS=1 scripts/install-deps.sh
+deps-fuzz:
+	@scripts/install-deps.sh fuzz
 
-# The fuzzers, each for FUZZ_SECONDS, from a seed corpus the builder makes.
-fuzz: deps-extras
+deps-bench:
+	@scripts/install-deps.sh bench
+
+# The fuzzers, each for FUZZ_SECONDS, from seed corpora made in code.
+fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	mkdir -p $(FUZZ_DIR)/seeds $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/corpus-input
-	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/seeds
+	mkdir -p $(FUZZ_DIR)/seeds-listing $(FUZZ_DIR)/seeds-input \
+	  $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/corpus-input
+	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/seeds-listing $(FUZZ_DIR)/seeds-input
 	$(FUZZ_DIR)/fuzz/listing_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=200000 \
-	  -print_final_stats=1 $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/seeds
-	$(FUZZ_DIR)/fuzz/input_fuzzer -max_total_time=10 -print_final_stats=1 \
-	  $(FUZZ_DIR)/corpus-input
+	  -print_final_stats=1 $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/seeds-listing
+	$(FUZZ_DIR)/fuzz/input_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $(FUZZ_DIR)/corpus-input $(FUZZ_DIR)/seeds-input
 
 # Rewrites the bundled example image from the test image builder.
 demo: build
@@ -65,7 +69,7 @@ package: build
 	@ls $(BUILD_DIR)/*.deb
 
 # The decoding benchmark, then whole-process timings against cat.
-bench: build deps-extras
+bench: build deps-bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTVX_BENCH=ON -DTVX_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/listing_benchmark

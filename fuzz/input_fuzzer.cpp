@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       std::abort();
     state.apply(e);
   }
-  if (state.buttons() > 7)
+  if (state.buttons() > 7 || state.keyCount() > KeyQueueCapacity)
     std::abort();
   return 0;
 }

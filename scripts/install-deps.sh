@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that the build and the tests need, when they
+# are missing. Extra groups by name: fuzz, bench, windows.
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev groff-base)
-[ "${TVX_WITH_EXTRAS:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev libbenchmark-dev)
+for group in "$@"; do
+  case "$group" in
+    # The unversioned runtime package follows Debian's default clang.
+    fuzz) packages+=(clang libclang-rt-dev) ;;
+    bench) packages+=(libbenchmark-dev hyperfine valgrind python3) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -11,8 +20,17 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+else
+  echo "install-deps.sh: these packages are missing: ${missing[*]}" >&2
+  echo "install-deps.sh: install them as root (apt-get install ${missing[*]})" >&2
+  exit 1
+fi
+
 echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+# Through env, so that sudo passes the setting on.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
