@@ -9,9 +9,12 @@ FUZZ_SECONDS ?= 30
 
 PREFIX ?= /usr/local
 BENCH_DIR ?= build-bench
+WINDOWS_DIR ?= build-windows
+WINE64 ?= /usr/lib/wine/wine64
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
 .PHONY: all build run test test-plain test-sanitize demo deps deps-fuzz deps-bench fuzz \
-	install package bench clean
+	install package bench clean deps-windows windows test-windows package-windows
 
 all: build
 
@@ -28,8 +31,9 @@ run: build
 # Every test twice: in the normal build, then built with ASan and UBSan.
 test: test-plain test-sanitize
 
+# The wine tests, where configured, run in test-windows.
 test-plain: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE wine
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_DIR) -DTVX_SANITIZE=ON $(CMAKE_FLAGS)
@@ -75,5 +79,27 @@ bench: build deps-bench
 	$(BENCH_DIR)/bench/listing_benchmark
 	BUILD_DIR=$(BUILD_DIR) bench/run.sh
 
+deps-windows:
+	@scripts/install-deps.sh windows
+
+# tvx.exe, statically linked, cross-built with MinGW-w64.
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The platform-neutral tests as Windows programs under wine, then tvx.exe
+# itself under wine, driven from the Linux build.
+test-windows: windows deps
+	$(WINE_ENV) $(WINE64) $(WINDOWS_DIR)/tvx.exe --version > /dev/null
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR) -DTVX_WINDOWS_DIR=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L wine
+
+# A .zip with tvx.exe, the README and the manual page as text.
+package-windows: windows
+	cd $(WINDOWS_DIR) && cpack -G ZIP
+	@ls $(WINDOWS_DIR)/*.zip
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)

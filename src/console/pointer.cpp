@@ -3,6 +3,17 @@
 
 namespace tvx {
 
+void ButtonStatePointer::call(PointerRegisters &r) {
+  if (r.ax == ResetFunction) {
+    switchReportingOn();
+    r.ax = ResetAnswerAx;
+    r.bx = ResetAnswerButtons;
+    return;
+  }
+  if (r.ax == ButtonStatusFunction)
+    r.bx = heldButtons();
+}
+
 void PointerWait::waitForPointerButton() {
   if (!device_)
     return;

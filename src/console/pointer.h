@@ -33,6 +33,20 @@ public:
   virtual void call(PointerRegisters &registers) = 0;
 };
 
+/// A pointer device over a platform's button state, answering as a mouse
+/// driver does: function 0 switches reporting on and answers ax -1, bx 3;
+/// function 3 reads what input waits and reports the held buttons in bx,
+/// leaving ax as it was.
+class ButtonStatePointer : public PointerDevice {
+public:
+  void call(PointerRegisters &registers) final;
+
+protected:
+  virtual void switchReportingOn() = 0;
+  /// The buttons held (driver bits), after reading what input waits.
+  virtual std::uint8_t heldButtons() = 0;
+};
+
 /// Waiting, kept out of the rules so that fakes need no real time.
 class Waiter {
 public:

@@ -1,11 +1,18 @@
 // What the process needs before anything else runs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tvx {
 
 /// Standard input, output and error that are closed at start are opened on
 /// the null device, so that no file tvx opens takes their place. A reader
 /// of the output that goes away shows as a failed write, not a killed run.
 void prepareProcess();
+
+/// The command line as `main` should see it: the program name, then the
+/// arguments, in UTF-8 where the host hands over wider text.
+std::vector<std::string> commandArguments(int argc, const char *const *argv);
 
 } // namespace tvx

@@ -53,7 +53,12 @@ int runProgram(int argc, const char *const *argv) {
   prepareProcess();
   std::unique_ptr<ConsoleOutput> out = openStandardOutput();
   return withFailurePath(*out, [&] {
-    CommandText command = readCommandText(argc, argv);
+    std::vector<std::string> arguments = commandArguments(argc, argv);
+    std::vector<const char *> pointers;
+    for (const std::string &argument : arguments)
+      pointers.push_back(argument.c_str());
+    CommandText command = readCommandText(static_cast<int>(pointers.size()),
+                                          pointers.data());
     RunOptions options = parseCommandLine(command);
     if (options.helpRequested) {
       printUsage(*out);

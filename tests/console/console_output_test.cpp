@@ -4,12 +4,16 @@
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define TVX_HAVE_ICONV 1
+#endif
 
 namespace tvx {
 namespace {
 
 TEST(ConsoleOutput, GlyphsAreCodePage437) {
+#ifdef TVX_HAVE_ICONV
   // Above the controls, the system's own IBM437 table is the reference.
   iconv_t toUtf8 = ::iconv_open("UTF-8", "IBM437");
   ASSERT_NE(toUtf8, reinterpret_cast<iconv_t>(-1));
@@ -27,6 +31,7 @@ TEST(ConsoleOutput, GlyphsAreCodePage437) {
     EXPECT_EQ(out.text(), std::string(expected)) << b;
   }
   ::iconv_close(toUtf8);
+#endif
   // Below, the pictures of the bytes that disk texts can hold.
   struct Case {
     std::string in;

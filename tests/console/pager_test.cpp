@@ -155,5 +155,29 @@ TEST(ClosingPrompt, PromptThenWait) {
   EXPECT_EQ(mouse.now, 400u);
 }
 
+TEST(ButtonStatePointer, AnswersAsAMouseDriver) {
+  struct Pointer final : ButtonStatePointer {
+    void switchReportingOn() override { ++switchedOn; }
+    std::uint8_t heldButtons() override { return 5; }
+    int switchedOn = 0;
+  } pointer;
+  PointerRegisters r;
+  r.cx = 77;
+  pointer.call(r); // ax 0: reset
+  EXPECT_EQ(r.ax, ResetAnswerAx);
+  EXPECT_EQ(r.bx, ResetAnswerButtons);
+  EXPECT_EQ(pointer.switchedOn, 1);
+  r.ax = ButtonStatusFunction;
+  pointer.call(r);
+  EXPECT_EQ(r.ax, ButtonStatusFunction); // left as it was
+  EXPECT_EQ(r.bx, 5);
+  r.ax = 7; // a function it does not know: nothing changes
+  r.bx = 9;
+  pointer.call(r);
+  EXPECT_EQ(r.bx, 9);
+  EXPECT_EQ(r.cx, 77);
+  EXPECT_EQ(pointer.switchedOn, 1);
+}
+
 } // namespace
 } // namespace tvx

@@ -37,12 +37,17 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-std::vector<char *> argvFor(const std::vector<std::string> &prefix,
-                            const std::vector<std::string> &args,
+std::vector<std::string> tvxCommand(const std::vector<std::string> &prefix,
+                                    const std::vector<std::string> &args) {
+  std::vector<std::string> command = prefix;
+  command.emplace_back(tvxBinary());
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+std::vector<char *> argvFor(const std::vector<std::string> &command,
                             std::vector<std::string> &storage) {
-  storage = prefix;
-  storage.emplace_back(tvxBinary());
-  storage.insert(storage.end(), args.begin(), args.end());
+  storage = command;
   std::vector<char *> argv;
   for (std::string &s : storage)
     argv.push_back(s.data());
@@ -67,11 +72,10 @@ int msSince(std::chrono::steady_clock::time_point start) {
 
 /// Starts tvx in a session of its own (no controlling terminal, as in a
 /// pipeline run from a service), reading `inputPath`, writing to `outFd`.
-pid_t spawn(const std::vector<std::string> &prefix,
-            const std::vector<std::string> &args, const std::string &cwd,
+pid_t spawn(const std::vector<std::string> &command, const std::string &cwd,
             const std::string &inputPath, int outFd) {
   std::vector<std::string> storage;
-  std::vector<char *> argv = argvFor(prefix, args, storage);
+  std::vector<char *> argv = argvFor(command, storage);
   pid_t pid = ::fork();
   if (pid != 0)
     return pid;
@@ -134,13 +138,18 @@ std::optional<std::vector<std::string>> unprivilegedPrefix() {
 ProcessResult runTvx(const std::vector<std::string> &args,
                      std::string_view input, const std::string &cwd,
                      const std::vector<std::string> &prefix) {
+  return runCommand(tvxCommand(prefix, args), input, cwd);
+}
+
+ProcessResult runCommand(const std::vector<std::string> &command,
+                         std::string_view input, const std::string &cwd) {
   TempDir scratch;
   scratch.write("stdin", input);
   std::string inputPath = scratch.file("stdin");
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  pid_t pid = spawn(prefix, args, cwd, inputPath, out[1]);
+  pid_t pid = spawn(command, cwd, inputPath, out[1]);
   ::close(out[1]);
   std::string captured;
   auto start = std::chrono::steady_clock::now();
@@ -173,7 +182,7 @@ ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
   if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   ::close(out[0]);
-  pid_t pid = spawn({}, args, cwd, "/dev/null", out[1]);
+  pid_t pid = spawn(tvxCommand({}, args), cwd, "/dev/null", out[1]);
   ::close(out[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -189,7 +198,9 @@ PtySession::PtySession(const Options &options) : options_(options) {
   ::tcgetattr(slave_, &before);
   send(options.typedAhead);
   std::vector<std::string> storage;
-  std::vector<char *> argv = argvFor({}, options.args, storage);
+  std::vector<char *> argv = argvFor(
+      options.command.empty() ? tvxCommand({}, options.args) : options.command,
+      storage);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setsid();

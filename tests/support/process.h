@@ -44,6 +44,10 @@ ProcessResult runTvx(const std::vector<std::string> &args,
                      std::string_view input = {}, const std::string &cwd = ".",
                      const std::vector<std::string> &prefix = {});
 
+/// Runs any program the same way: `argv[0]` is looked up on the PATH.
+ProcessResult runCommand(const std::vector<std::string> &argv,
+                         std::string_view input, const std::string &cwd);
+
 /// Runs tvx with standard output a pipe whose reader has already gone.
 ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
                                    const std::string &cwd);
@@ -61,6 +65,8 @@ class PtySession {
 public:
   struct Options {
     std::vector<std::string> args;
+    /// A whole command line to run instead of tvx with `args`.
+    std::vector<std::string> command;
     std::string cwd = ".";
     std::optional<std::string> stdoutFile; // redirect standard output
     std::optional<std::string> stdinFile;  // redirect standard input

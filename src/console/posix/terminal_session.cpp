@@ -80,17 +80,9 @@ KeyRead TerminalSession::StreamKeys::takeKey() {
   }
 }
 
-void TerminalSession::MousePointer::call(PointerRegisters &r) {
-  if (r.ax == ResetFunction) {
-    mouse_.switchOn();
-    r.ax = ResetAnswerAx;
-    r.bx = ResetAnswerButtons;
-    return;
-  }
-  if (r.ax == ButtonStatusFunction) {
-    input_.drain();
-    r.bx = input_.state().buttons();
-  }
+std::uint8_t TerminalSession::MousePointer::heldButtons() {
+  input_.drain();
+  return input_.state().buttons();
 }
 
 void TerminalSession::TerminalWaiter::pause() {

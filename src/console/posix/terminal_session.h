@@ -58,13 +58,15 @@ private:
     KeyRead takeKey() override;
   };
 
-  class MousePointer final : public PointerDevice {
+  class MousePointer final : public ButtonStatePointer {
   public:
     MousePointer(TerminalInput &input, MouseReporting &mouse)
         : input_(input), mouse_(mouse) {}
-    void call(PointerRegisters &registers) override;
 
   private:
+    void switchReportingOn() override { mouse_.switchOn(); }
+    std::uint8_t heldButtons() override;
+
     TerminalInput &input_;
     MouseReporting &mouse_;
   };

@@ -23,4 +23,8 @@ void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::vector<std::string> commandArguments(int argc, const char *const *argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 } // namespace tvx

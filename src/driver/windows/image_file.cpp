@@ -1,0 +1,89 @@
+// Opening images on Windows: the file system ignores case by itself, and
+// both "\" and "/" separate path components.
+#include "driver/image_file.h"
+
+#include "base/run_failure.h"
+#include "base/windows/utf16.h"
+#include "driver/run_options.h"
+
+namespace tvx {
+namespace {
+
+/// An open file read with positioned reads; it owns the handle.
+class FileImageSource final : public ImageSource {
+public:
+  explicit FileImageSource(HANDLE file) : file_(file) {}
+  ~FileImageSource() override {
+    if (file_ != INVALID_HANDLE_VALUE)
+      ::CloseHandle(file_);
+  }
+  FileImageSource(const FileImageSource &) = delete;
+  FileImageSource &operator=(const FileImageSource &) = delete;
+
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      OVERLAPPED at{};
+      std::uint64_t position = offset + done;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!::ReadFile(file_, out.data() + done,
+                      static_cast<DWORD>(out.size() - done), &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+          break; // the caller fills with zeros
+        throw RunFailure("read from the image failed");
+      }
+      if (got == 0)
+        break;
+      done += got;
+    }
+    return done;
+  }
+
+  void close() override {
+    HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(file))
+      throw RunFailure("closing the image failed");
+  }
+
+private:
+  HANDLE file_;
+};
+
+} // namespace
+
+struct ImageFileFinder::Cache {};
+
+ImageFileFinder::ImageFileFinder() = default;
+ImageFileFinder::~ImageFileFinder() = default;
+
+std::string ImageFileFinder::resolve(std::string_view exact,
+                                     std::string_view typed) {
+  return std::string(typed.size() == exact.size() ? typed : exact);
+}
+
+std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view exact,
+                                                   std::string_view typed) {
+  if (exact.size() > MaxNameLength)
+    return nullptr;
+  std::wstring path = toUtf16(resolve(exact, typed));
+  // Others may go on reading, writing or even deleting it: tvx reads a
+  // snapshot of whatever is there, as on other systems.
+  HANDLE file = ::CreateFileW(
+      path.c_str(), GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return nullptr;
+  auto source = std::make_unique<FileImageSource>(file);
+  // A directory does not open at all; a device or a pipe opens, and is no
+  // image file.
+  if (::GetFileType(file) != FILE_TYPE_DISK)
+    return nullptr;
+  return source;
+}
+
+} // namespace tvx

@@ -1,0 +1,159 @@
+// tvx.exe under wine: with redirected output it prints what the Linux build
+// prints, byte for byte; on a console (wine gives one on a pseudo-terminal)
+// the console driver types key and mouse records into it.
+#include "support/golden_images.h"
+#include "support/process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tvx::test {
+namespace {
+
+const std::string WindowsDir = TVX_WINDOWS_DIR;
+const std::string TvxExe = WindowsDir + "/tvx.exe";
+const std::string DriverExe = WindowsDir + "/tests/console_driver.exe";
+const std::string KeepGoing(64, 'x');
+
+std::vector<std::string> underWine(std::vector<std::string> command) {
+  command.insert(command.begin(), TVX_WINE64);
+  return command;
+}
+
+/// What a console drawn on a terminal says: the text without the cursor
+/// movements wine puts between its characters.
+std::string screenText(const std::string &screen) {
+  std::string text;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] != '\x1b') {
+      if (screen[i] != '\r')
+        text.push_back(screen[i]);
+      continue;
+    }
+    std::size_t end = i + 1;
+    if (end < screen.size() && screen[end] == '[') {
+      ++end;
+      while (end < screen.size() && !(screen[end] >= 0x40 && screen[end] <= 0x7E))
+        ++end;
+      // A cursor step to the right stands for blanks.
+      if (end < screen.size() && screen[end] == 'C') {
+        std::string count = screen.substr(i + 2, end - i - 2);
+        text.append(count.empty() ? 1 : std::stoul(count), ' ');
+      }
+    }
+    i = end;
+  }
+  return text;
+}
+
+TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
+  for (const Golden &g : goldenImages()) {
+    SCOPED_TRACE(g.name);
+    TempDir dir;
+    g.build().writeTo(dir.file(std::string(g.image) + ".d64"));
+    std::vector<std::string> args = {TvxExe, g.image};
+    if (!g.paged)
+      args.push_back("/C");
+    ProcessResult r = runCommand(underWine(args), KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, readFile(goldenPath(TVX_SOURCE_DIR, g)));
+  }
+  struct Case {
+    const char *what;
+    std::vector<std::string> args;
+    std::string input = KeepGoing;
+  } cases[] = {
+      {"the example image", {"examples/demo.d64"}},
+      {"redirected input run out", {"examples/demo.d64"}, ""},
+      {"Escape from redirected input", {"examples/demo.d64"}, "x\x1b"},
+      {"the usage text", {"?"}},
+      {"--version", {"--version"}},
+      {"a missing image", {"missing"}},
+      {"a folder", {"examples"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), TvxExe);
+    ProcessResult windows = runCommand(underWine(args), c.input, TVX_SOURCE_DIR);
+    ProcessResult linux = runTvx(c.args, c.input, TVX_SOURCE_DIR);
+    EXPECT_EQ(windows.out, linux.out);
+    EXPECT_EQ(windows.exitCode, linux.exitCode);
+  }
+}
+
+struct ConsoleRun {
+  ProcessResult result;
+  std::string screen;
+};
+
+ConsoleRun onConsole(const std::string &scenario,
+                     const std::vector<std::string> &args,
+                     const std::string &cwd) {
+  PtySession::Options options;
+  options.command = underWine({DriverExe, scenario, TvxExe});
+  options.command.insert(options.command.end(), args.begin(), args.end());
+  options.cwd = cwd;
+  PtySession pty(options);
+  ConsoleRun run;
+  run.result = pty.finish();
+  run.screen = screenText(run.result.out);
+  return run;
+}
+
+TEST(Wine, ConsoleInputRecords) {
+  struct Case {
+    const char *scenario;
+    unsigned files;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+  } cases[] = {
+      {"left", 2, {"Press any mouse button to close"}, {}},
+      {"right", 2, {"Press any mouse button to close"}, {}},
+      {"middle", 2, {"Press any mouse button to close"}, {}},
+      // Keys, the wheel and moves do not end the closing wait.
+      {"not-buttons", 2, {"Press any mouse button to close"}, {}},
+      {"escape-first", 2, {"0 \"CONSOLE         \" 00 2A"}, {"FILE1", "BLOCKS FREE"}},
+      {"page", 30, {"-- More --", "\"FILE30\"", "664 BLOCKS FREE"}, {}},
+      // Ctrl-C at the page stop: the input mode is put back all the same.
+      {"ctrl-c", 30, {"-- More --"}, {"\"FILE22\"", "BLOCKS FREE"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scenario);
+    TempDir dir;
+    D64Builder().diskName("CONSOLE").addFiles(c.files).writeTo(dir.file("t.d64"));
+    ConsoleRun run = onConsole(c.scenario, {"t"}, dir.path());
+    // The driver has checked the exit status and the input mode afterwards.
+    EXPECT_NE(run.screen.find("driver: ok"), std::string::npos) << run.screen;
+    EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_NE(run.screen.find("Disk image T.D64"), std::string::npos);
+    for (const std::string &text : c.shown)
+      EXPECT_NE(run.screen.find(text), std::string::npos) << text;
+    for (const std::string &text : c.notShown)
+      EXPECT_EQ(run.screen.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(Wine, ImageDroppedOnTvxInExplorer) {
+  // Explorer hands the whole path over as one quoted argument.
+  const char *prefix = std::getenv("WINEPREFIX");
+  ASSERT_NE(prefix, nullptr);
+  std::filesystem::path folder = std::filesystem::path(prefix) /
+                                 "drive_c/users/Ann Lee/Downloads/ann.lee";
+  std::filesystem::create_directories(folder);
+  D64Builder().diskName("DROPPED").addFiles(3).writeTo(folder / "Game Disk V1.2.d64");
+  TempDir dir;
+  ConsoleRun run = onConsole(
+      "drop", {"C:\\Users\\Ann Lee\\Downloads\\ann.lee\\Game Disk V1.2.d64"},
+      dir.path());
+  std::filesystem::remove_all(std::filesystem::path(prefix) / "drive_c/users/Ann Lee");
+  EXPECT_NE(run.screen.find("driver: ok"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("Disk image C:\\USERS\\ANN LEE\\DOWNLOADS\\ANN.LEE\\GAME DISK V1.2.D64"),
+            std::string::npos);
+  EXPECT_NE(run.screen.find("0 \"DROPPED         \" 00 2A"), std::string::npos);
+  EXPECT_NE(run.screen.find("Press any mouse button to close"), std::string::npos);
+}
+
+} // namespace
+} // namespace tvx::test
