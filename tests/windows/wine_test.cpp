@@ -70,7 +70,6 @@ TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
       {"the usage text", {"?"}},
       {"--version", {"--version"}},
       {"a missing image", {"missing"}},
-      {"a folder", {"examples"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,6 +79,18 @@ TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
     ProcessResult linux = runTvx(c.args, c.input, TVX_SOURCE_DIR);
     EXPECT_EQ(windows.out, linux.out);
     EXPECT_EQ(windows.exitCode, linux.exitCode);
+  }
+}
+
+TEST(Wine, WhatIsNoImageFileFailsLikeAMissingOne) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.d64"));
+  // A folder does not open; NUL.D64 is the null device to Windows.
+  for (const char *name : {"folder", "nul", "missing"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = runCommand(underWine({TvxExe, name}), "", dir.path());
+    EXPECT_EQ(r.out, "File not found\r\n");
+    EXPECT_EQ(r.exitCode, 1);
   }
 }
 
