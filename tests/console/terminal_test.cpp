@@ -312,5 +312,23 @@ TEST_F(TerminalTest, CursorKeyWithItsBytesApartIsNoEscape) {
   EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
 }
 
+TEST_F(TerminalTest, AHugePasteAtAWaitDoesNotGrowMemory) {
+  image();
+  auto peakWith = [this](std::size_t pasted) {
+    PtySession pty(run());
+    EXPECT_TRUE(pty.waitFor(MouseOn));
+    // Written while tvx reads: the terminal holds only a few kilobytes.
+    pty.send(std::string(pasted, 'x'));
+    pty.send(LeftPress);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    return r.maxRssKb;
+  };
+  long plain = peakWith(1);
+  long pasted = peakWith(8 << 20);
+  EXPECT_LT(pasted, plain + 1024);
+}
+
 } // namespace
 } // namespace tvx::test

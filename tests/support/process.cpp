@@ -361,8 +361,7 @@ bool PtySession::waitFor(std::string_view text, std::size_t from,
     if (left <= 0)
       return false;
     readSome(std::min(left, 50));
-    if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
-      ended_ = true;
+    if (!ended_ && reap(false)) {
       while (readSome(0)) {
       }
       return screen_.find(text, from) != std::string::npos;
@@ -371,13 +370,20 @@ bool PtySession::waitFor(std::string_view text, std::size_t from,
   return true;
 }
 
+bool PtySession::reap(bool block) {
+  rusage usage{};
+  if (::wait4(pid_, &status_, block ? 0 : WNOHANG, &usage) != pid_)
+    return false;
+  maxRssKb_ = usage.ru_maxrss;
+  ended_ = true;
+  return true;
+}
+
 bool PtySession::endsWithin(int timeoutMs) {
   auto start = std::chrono::steady_clock::now();
   while (!ended_) {
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
-      ended_ = true;
+    if (reap(false))
       break;
-    }
     int left = timeoutMs - msSince(start);
     if (left <= 0)
       return false;
@@ -425,12 +431,9 @@ ProcessResult PtySession::finish() {
     readSome(20);
     if (ended_)
       continue;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
-      ended_ = true;
-    } else if (msSince(start) > SafetyNetMs) {
+    if (!reap(false) && msSince(start) > SafetyNetMs) {
       ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status_, 0);
-      ended_ = true;
+      reap(true);
     }
   }
   int status = status_;
@@ -438,6 +441,7 @@ ProcessResult PtySession::finish() {
   }
   ::tcgetattr(slave_, &after);
   ProcessResult result = decode(status);
+  result.maxRssKb = maxRssKb_;
   // The terminal's own output processing (ONLCR) turns LF into CR LF.
   result.out = screen_;
   for (std::size_t at; (at = result.out.find("\r\r\n")) != std::string::npos;)

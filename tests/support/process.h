@@ -125,6 +125,8 @@ public:
 private:
   bool readSome(int timeoutMs);
   void answerWhenDue();
+  /// Collects the program's end (and its peak memory) if it has ended.
+  bool reap(bool block);
 
   Options options_;
   int master_ = -1;
@@ -134,6 +136,7 @@ private:
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
+  long maxRssKb_ = 0;
   std::string screen_;
   std::size_t answered_ = 0;
   std::size_t mouseOffSeen_ = 0;
