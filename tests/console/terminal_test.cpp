@@ -16,6 +16,8 @@ constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view LeftPress = "\x1b[<0;10;5M";
 constexpr std::string_view LeftRelease = "\x1b[<0;10;5m";
 constexpr std::string_view Prompt = "Press any mouse button to close";
+// A fast click: press and release in one read.
+const std::string Click = std::string(LeftPress) + std::string(LeftRelease);
 
 class TerminalTest : public testing::Test {
 protected:
@@ -107,7 +109,7 @@ TEST_F(TerminalTest, SignalIgnoredByTheParentStaysIgnored) {
   ASSERT_TRUE(pty.waitFor(MouseOn));
   pty.send("\x03");
   EXPECT_FALSE(pty.endsWithin(300));
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
@@ -127,7 +129,7 @@ TEST_F(TerminalTest, StopFromOutsideThenContinueTakesTheTerminalAgain) {
   pty.signal(SIGCONT);
   EXPECT_TRUE(pty.waitForSettings(raw));
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
@@ -147,7 +149,7 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   std::size_t stoppedAt = pty.screen().size();
   ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
@@ -161,7 +163,7 @@ TEST_F(TerminalTest, RedirectedInputStillWaitsForTheMouse) {
   PtySession pty(options);
   ASSERT_TRUE(pty.waitFor(MouseOn));
   EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find(MouseOff), std::string::npos);
@@ -193,7 +195,7 @@ TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
   EXPECT_EQ(firstPage.find("\"FILE22\""), std::string::npos);
   // The click ends the stop; the Escape that comes with it is taken at the
   // check before the next directory sector.
-  pty.send(std::string(LeftPress) + std::string(LeftRelease) + "\x1b");
+  pty.send(Click + "\x1b");
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   std::string rest = r.out.substr(r.out.find("-- More --"));
@@ -222,7 +224,7 @@ TEST_F(TerminalTest, PressRightAfterEscapeEndsTheClosingWait) {
   image();
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x1b" + std::string(LeftPress) + std::string(LeftRelease));
+  pty.send("\x1b" + Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
@@ -232,7 +234,7 @@ TEST_F(TerminalTest, CtrlSCannotHoldUpTheExit) {
   image();
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x13" + std::string(LeftPress) + std::string(LeftRelease));
+  pty.send("\x13" + Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find(MouseOff), std::string::npos);
@@ -247,7 +249,7 @@ TEST_F(TerminalTest, InputOnAnotherTerminalIsReadLikeAFile) {
   pty.sendOther("xyz\n");
   ASSERT_TRUE(pty.waitFor(MouseOn));
   EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
@@ -283,12 +285,12 @@ TEST_F(TerminalTest, AClickWithinThePauseIsForgotten) {
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ASSERT_TRUE(pty.waitFor("\"FILE44\""));
   std::size_t secondStop = pty.screen().find("\"FILE44\"");
   ASSERT_TRUE(pty.waitFor("-- More --", secondStop));
   EXPECT_FALSE(pty.waitFor("\"FILE45\"", secondStop, 400));
-  pty.send(std::string(LeftPress) + std::string(LeftRelease));
+  pty.send(Click);
   ASSERT_TRUE(pty.waitFor("\"FILE45\"", secondStop));
   ASSERT_TRUE(pty.waitFor(Prompt));
   // Held down: it is still seen once the pause has passed.
@@ -304,7 +306,7 @@ TEST_F(TerminalTest, CursorKeyWithItsBytesApartIsNoEscape) {
   // A slow link delivers a cursor key's ESC a little before the rest.
   pty.send("\x1b");
   ::usleep(5000);
-  pty.send("[A" + std::string(LeftPress) + std::string(LeftRelease));
+  pty.send("[A" + Click);
   ASSERT_TRUE(pty.waitFor(Prompt));
   pty.send(LeftPress); // held, so the pause cannot hide it
   ProcessResult r = pty.finish();
