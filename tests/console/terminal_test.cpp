@@ -220,24 +220,27 @@ TEST_F(TerminalTest, FailureRestoresTheTerminal) {
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
-TEST_F(TerminalTest, PressRightAfterEscapeEndsTheClosingWait) {
-  image();
-  PtySession pty(run());
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x1b" + Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
-}
-
-TEST_F(TerminalTest, CtrlSCannotHoldUpTheExit) {
-  image();
-  PtySession pty(run());
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x13" + Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+TEST_F(TerminalTest, AClickEndsTheClosingWaitWhateverCameJustBefore) {
+  struct Case {
+    const char *what;
+    std::string before;
+  } cases[] = {
+      // In one read with the ESC, the report must still be a report.
+      {"Escape", "\x1b"},
+      // With flow control on, this would hold up tvx's last writes.
+      {"Ctrl-S", "\x13"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image();
+    PtySession pty(run());
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    pty.send(c.before + Click);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
 }
 
 TEST_F(TerminalTest, InputOnAnotherTerminalIsReadLikeAFile) {

@@ -56,6 +56,17 @@ TEST(ImageFileFinder, RelativeAndMissing) {
   ASSERT_EQ(::chdir(cwd.c_str()), 0);
 }
 
+TEST(ImageFileFinder, OpensAnEmptyFileThatReadsAsZeros) {
+  test::TempDir dir;
+  dir.write("E.D64", "");
+  std::string path = dir.file("E.D64");
+  auto source = ImageFileFinder().open(path, path);
+  ASSERT_NE(source, nullptr);
+  DiskImage image(std::move(source));
+  EXPECT_EQ(image.readSector(HeaderSectorOffset), SectorBytes{});
+  image.close();
+}
+
 /// A block device this process may read, or empty.
 std::string readableBlockDevice() {
   for (const auto &entry : std::filesystem::directory_iterator("/dev")) {
