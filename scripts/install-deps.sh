@@ -9,7 +9,8 @@ for group in "$@"; do
     # The unversioned runtime package follows Debian's default clang.
     fuzz) packages+=(clang libclang-rt-dev) ;;
     bench) packages+=(libbenchmark-dev hyperfine valgrind python3) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    # The Windows tests build GoogleTest from its sources.
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 googletest) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
