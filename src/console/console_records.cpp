@@ -27,16 +27,6 @@ bool isModifier(std::uint16_t key) {
          (key >= FirstSidedModifierKey && key <= LastSidedModifierKey);
 }
 
-/// xterm's number for a driver button bit, which the input state takes.
-std::uint8_t xtermButton(std::uint8_t driverBit) {
-  constexpr std::uint8_t XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
-  if (driverBit == LeftButtonBit)
-    return XtermLeft;
-  if (driverBit == RightButtonBit)
-    return XtermRight;
-  return XtermMiddle;
-}
-
 } // namespace
 
 void ConsoleRecordDecoder::feed(const ConsoleRecord &record,
@@ -64,9 +54,9 @@ void ConsoleRecordDecoder::feed(const ConsoleRecord &record,
     auto now = static_cast<std::uint8_t>(record.buttonState & ConsoleButtonBits);
     for (std::uint8_t bit : {LeftButtonBit, RightButtonBit, MiddleButtonBit}) {
       if ((now & bit) && !(held_ & bit))
-        out.push_back({InputEvent::Kind::ButtonPress, xtermButton(bit)});
+        out.push_back({InputEvent::Kind::ButtonPress, xtermButtonOf(bit)});
       else if (!(now & bit) && (held_ & bit))
-        out.push_back({InputEvent::Kind::ButtonRelease, xtermButton(bit)});
+        out.push_back({InputEvent::Kind::ButtonRelease, xtermButtonOf(bit)});
     }
     held_ = now;
     return;

@@ -185,8 +185,21 @@ void InputDecoder::timeout(std::vector<InputEvent> &out) {
   state_ = State::Ground;
 }
 
+namespace {
+
+constexpr std::uint8_t XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
+
+} // namespace
+
+std::uint8_t xtermButtonOf(std::uint8_t driverBit) {
+  if (driverBit == LeftButtonBit)
+    return XtermLeft;
+  if (driverBit == RightButtonBit)
+    return XtermRight;
+  return XtermMiddle;
+}
+
 std::uint8_t driverButtonBit(std::uint8_t xtermButton) {
-  constexpr std::uint8_t XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
   switch (xtermButton) {
   case XtermLeft:
     return LeftButtonBit;

@@ -52,6 +52,8 @@ private:
 
 /// Mouse driver button bits: bit 0 left, bit 1 right, bit 2 middle.
 std::uint8_t driverButtonBit(std::uint8_t xtermButton);
+/// The other way: xterm's number for one driver button bit.
+std::uint8_t xtermButtonOf(std::uint8_t driverBit);
 
 /// Keys waiting for the Escape checks: no walk makes more than 729 checks,
 /// so a longer queue only holds a paste. Later keys are dropped, as by a full

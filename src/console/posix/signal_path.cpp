@@ -8,17 +8,6 @@
 
 namespace tvx {
 
-void writeToTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return; // too late to do anything about it
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 namespace signal_path {
 namespace {
 

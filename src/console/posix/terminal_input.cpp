@@ -26,7 +26,7 @@ int elapsedMs(std::chrono::steady_clock::time_point since) {
 
 } // namespace
 
-TerminalInput::TerminalInput(int fd) : fd_(fd) {
+TerminalInput::TerminalInput() {
   // A read of ReadChunk bytes gives at most one event per byte, plus one.
   events_.reserve(ReadChunk + 1);
 }

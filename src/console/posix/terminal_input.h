@@ -10,8 +10,10 @@ namespace tvx {
 
 class TerminalInput {
 public:
-  /// `fd` is the terminal to read; -1 for none.
-  explicit TerminalInput(int fd);
+  TerminalInput();
+
+  /// The terminal to read from now on; until then there is none.
+  void attach(int fd) { fd_ = fd; }
 
   /// Reads every byte waiting. A lone ESC at the end waits briefly for the
   /// rest of a sequence before it counts as the Escape key.
@@ -30,7 +32,7 @@ public:
 private:
   bool readAvailable(int timeoutMs);
 
-  int fd_;
+  int fd_ = -1;
   bool gone_ = false;
   InputDecoder decoder_;
   InputState state_;

@@ -100,7 +100,7 @@ bool TerminalSession::TerminalWaiter::waitForInput() {
 
 TerminalSession::TerminalSession()
     : ttyFd_(openControllingTerminal()),
-      input_(-1), mouse_(ttyFd_), terminalKeys_(input_), pointer_(input_, mouse_),
+      mouse_(ttyFd_), terminalKeys_(input_), pointer_(input_, mouse_),
       waiter_(input_) {
   keyboardIsTerminal_ = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
   pointerPresent_ = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
@@ -123,7 +123,7 @@ TerminalSession::TerminalSession()
   }
   terminalFd_ = fd;
   rawActive_ = true;
-  input_ = TerminalInput(fd);
+  input_.attach(fd);
 }
 
 TerminalSession::~TerminalSession() {

@@ -98,9 +98,10 @@ BOOL WINAPI onControlEvent(DWORD) {
 /// The console input buffer, read record by record into keys and buttons.
 class ConsoleInput {
 public:
-  explicit ConsoleInput(HANDLE handle) : handle_(handle) {
-    events_.reserve(RecordChunk * 3);
-  }
+  ConsoleInput() { events_.reserve(RecordChunk * 3); }
+
+  /// The console input to read from now on.
+  void attach(HANDLE handle) { handle_ = handle; }
 
   /// Reads every record waiting.
   void drain() {
@@ -145,7 +146,7 @@ private:
     return record;
   }
 
-  HANDLE handle_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
   ConsoleRecordDecoder decoder_;
   InputState state_;
   std::vector<InputEvent> events_;
@@ -154,8 +155,7 @@ private:
 class WindowsConsoleSession final : public ConsoleSession {
 public:
   WindowsConsoleSession()
-      : stdin_(::GetStdHandle(STD_INPUT_HANDLE)), input_(INVALID_HANDLE_VALUE),
-        recordKeys_(*this), pointer_(*this), waiter_(*this) {
+      : stdin_(::GetStdHandle(STD_INPUT_HANDLE)), recordKeys_(*this), pointer_(*this), waiter_(*this) {
     keyboardIsConsole_ = isConsole(stdin_);
     HANDLE conin = INVALID_HANDLE_VALUE;
     if (keyboardIsConsole_) {
@@ -171,7 +171,7 @@ public:
     if (!isConsole(conin) || !::GetConsoleMode(conin, &savedMode_))
       return;
     conin_ = conin;
-    input_ = ConsoleInput(conin);
+    input_.attach(conin);
     // Records, not lines; quick edit off, or a click would start a
     // selection instead of reaching tvx. Ctrl-C stays a signal.
     runMode_ = (savedMode_ | ENABLE_EXTENDED_FLAGS) &
