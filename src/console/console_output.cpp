@@ -9,6 +9,10 @@ namespace tvx {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
+// Delivered once this much waits: a listing of any size needs no more.
+constexpr std::size_t OutputBufferLimit = 16384;
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char DeleteByte = 0x7F;
 
 bool isControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
@@ -27,11 +31,11 @@ std::size_t utf8Sequence(std::string_view s, char32_t &cp) {
     return 1;
   }
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, min = 0x80;
+    length = 2, cp = lead & 0x1Fu, min = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, min = 0x800;
+    length = 3, cp = lead & 0x0Fu, min = 0x800;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, min = 0x10000;
+    length = 4, cp = lead & 0x07u, min = 0x10000;
   } else {
     return 0;
   }
@@ -40,65 +44,87 @@ std::size_t utf8Sequence(std::string_view s, char32_t &cp) {
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80)
       return 0;
-    cp = (cp << 6) | (byte(i) & 0x3F);
+    cp = (cp << 6) | (byte(i) & 0x3Fu);
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
   return length;
 }
 
+/// How many bytes of host text make its next character: a valid UTF-8
+/// sequence that is no control character, or else one byte drawn as a
+/// glyph (`drawn` says which). A C1 control is drawn as its bytes.
+std::size_t hostUnit(std::string_view text, bool &drawn) {
+  char32_t cp = 0;
+  std::size_t length = utf8Sequence(text, cp);
+  drawn = length == 0 || isControl(cp);
+  return drawn ? 1 : length;
+}
+
 } // namespace
 
-void ConsoleOutput::piece(std::string_view utf8, std::size_t columns) {
+ConsoleOutput::ConsoleOutput() { buffer_.reserve(OutputBufferLimit + 256); }
+
+void ConsoleOutput::startPiece(std::size_t columns) {
   if (column_ > 0 && column_ + columns > ConsoleWidth) {
-    emit(LineEnd);
+    buffer_.append(LineEnd);
     column_ = 0;
   }
-  emit(utf8);
+}
+
+void ConsoleOutput::endPiece(std::size_t columns) {
   column_ = (column_ + columns) % ConsoleWidth;
+  if (buffer_.size() >= OutputBufferLimit)
+    flush();
 }
 
 void ConsoleOutput::writePiece(std::string_view cp437) {
-  scratch_.clear();
-  std::size_t i = 0;
-  while (i < cp437.size()) {
-    // Printable ASCII is its own glyph and its own UTF-8: copy runs of it.
-    std::size_t run = i;
-    while (run < cp437.size() && cp437[run] >= 0x20 && cp437[run] < 0x7F)
-      ++run;
-    scratch_.append(cp437.substr(i, run - i));
-    if (run < cp437.size())
-      appendUtf8(scratch_, cp437Glyph(static_cast<std::uint8_t>(cp437[run++])));
-    i = run;
+  startPiece(cp437.size());
+  for (char c : cp437) {
+    auto byte = static_cast<unsigned char>(c);
+    // Printable ASCII is its own glyph and its own UTF-8.
+    if (byte >= FirstPrintable && byte < DeleteByte)
+      buffer_.push_back(c);
+    else
+      buffer_.append(cp437Utf8(byte));
   }
-  piece(scratch_, cp437.size());
+  endPiece(cp437.size());
 }
 
 void ConsoleOutput::writeHostPiece(std::string_view hostText) {
-  scratch_.clear();
+  // The columns first: a piece is laid out whole.
   std::size_t columns = 0;
+  bool drawn = false;
+  for (std::string_view rest = hostText; !rest.empty(); ++columns)
+    rest.remove_prefix(hostUnit(rest, drawn));
+  startPiece(columns);
   while (!hostText.empty()) {
-    char32_t cp = 0;
-    std::size_t length = utf8Sequence(hostText, cp);
-    if (length == 0 || isControl(cp)) {
-      // Drawn byte by byte, so a C1 control shows as its two glyphs.
-      std::size_t bytes = length == 0 ? 1 : length;
-      for (std::size_t i = 0; i < bytes; ++i, ++columns)
-        appendUtf8(scratch_,
-                   cp437Glyph(static_cast<std::uint8_t>(hostText[i])));
-      hostText.remove_prefix(bytes);
-      continue;
-    }
-    scratch_.append(hostText.substr(0, length));
-    ++columns;
+    std::size_t length = hostUnit(hostText, drawn);
+    if (drawn)
+      buffer_.append(cp437Utf8(static_cast<std::uint8_t>(hostText.front())));
+    else
+      buffer_.append(hostText.substr(0, length));
     hostText.remove_prefix(length);
   }
-  piece(scratch_, columns);
+  endPiece(columns);
 }
 
 void ConsoleOutput::lineEnd() {
-  emit(LineEnd);
+  buffer_.append(LineEnd);
   column_ = 0;
+}
+
+void ConsoleOutput::flush() {
+  if (buffer_.empty())
+    return;
+  try {
+    deliver(buffer_);
+  } catch (...) {
+    // Dropped, so the failure message is not preceded by a second attempt.
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();
 }
 
 } // namespace tvx

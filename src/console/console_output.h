@@ -10,9 +10,14 @@ namespace tvx {
 
 inline constexpr std::size_t ConsoleWidth = 80;
 
+/// Lays text out and encodes it straight into one buffer; a platform's
+/// output supplies only deliver(), the sink that takes finished bytes.
 class ConsoleOutput {
 public:
+  ConsoleOutput();
   virtual ~ConsoleOutput() = default;
+  ConsoleOutput(const ConsoleOutput &) = delete;
+  ConsoleOutput &operator=(const ConsoleOutput &) = delete;
 
   /// Writes one piece of code page 437 text. A piece that does not fit in
   /// the rest of the line, when the cursor is not at the line's start, is
@@ -30,30 +35,37 @@ public:
   std::size_t column() const { return column_; }
 
   /// Hands everything written so far to the device; throws RunFailure when
-  /// the device refuses it.
-  virtual void flush() = 0;
+  /// the device refuses it, and the refused text is dropped.
+  void flush();
 
 protected:
-  /// Receives finished UTF-8 bytes.
-  virtual void emit(std::string_view utf8) = 0;
+  /// Takes finished UTF-8 bytes, or throws RunFailure.
+  virtual void deliver(std::string_view utf8) = 0;
+  /// What is written but not yet delivered.
+  std::string_view pending() const { return buffer_; }
 
 private:
-  void piece(std::string_view utf8, std::size_t columns);
+  void startPiece(std::size_t columns);
+  void endPiece(std::size_t columns);
 
   std::size_t column_ = 0;
-  std::string scratch_;
+  std::string buffer_;
 };
 
 /// Collects the output in memory.
 class StringConsoleOutput final : public ConsoleOutput {
 public:
-  const std::string &text() const { return text_; }
-  void flush() override { ++flushes_; }
+  /// Everything written, delivered or not.
+  std::string text() const { return delivered_ + std::string(pending()); }
+  /// How many flushes delivered text.
   unsigned flushes() const { return flushes_; }
 
 private:
-  void emit(std::string_view utf8) override { text_.append(utf8); }
-  std::string text_;
+  void deliver(std::string_view utf8) override {
+    delivered_.append(utf8);
+    ++flushes_;
+  }
+  std::string delivered_;
   unsigned flushes_ = 0;
 };
 

@@ -2,14 +2,12 @@
 #include "console/console_records.h"
 
 #include "console/key_source.h"
-#include "console/pointer.h"
 
 #include <initializer_list>
 
 namespace tvx {
 namespace {
 
-constexpr std::uint8_t SequenceKeyCode = 0;
 constexpr std::uint16_t FirstModifierKey = 0x10; // shift, control, alt
 constexpr std::uint16_t LastModifierKey = 0x12;
 constexpr std::uint16_t CapsLockKey = 0x14;
@@ -54,9 +52,9 @@ void ConsoleRecordDecoder::feed(const ConsoleRecord &record,
     auto now = static_cast<std::uint8_t>(record.buttonState & ConsoleButtonBits);
     for (std::uint8_t bit : {LeftButtonBit, RightButtonBit, MiddleButtonBit}) {
       if ((now & bit) && !(held_ & bit))
-        out.push_back({InputEvent::Kind::ButtonPress, xtermButtonOf(bit)});
+        out.push_back({InputEvent::Kind::ButtonPress, bit});
       else if (!(now & bit) && (held_ & bit))
-        out.push_back({InputEvent::Kind::ButtonRelease, xtermButtonOf(bit)});
+        out.push_back({InputEvent::Kind::ButtonRelease, bit});
     }
     held_ = now;
     return;

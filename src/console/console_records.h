@@ -3,7 +3,7 @@
 // the same code, and tested, on every platform.
 #pragma once
 
-#include "console/input_decoder.h"
+#include "console/input_state.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,10 +29,12 @@ inline constexpr std::uint32_t MouseHorizontalWheeledFlag = 0x0008;
 /// The console's button bits are the mouse driver's: left, right, middle.
 inline constexpr std::uint32_t ConsoleButtonBits = 0x0007;
 
-/// Turns records into key and button events. A key-down of Escape is the
-/// key 27; other key-downs are keys that are not Escape (shift and the like
-/// are no keys); a press or release record says which buttons are held, and
-/// move and wheel records are not buttons.
+/// Turns records into key and button events. A key-down of Escape (by its
+/// key code or its character) is the key 27; other key-downs are keys that
+/// are not Escape, and modifier keys (shift, control, alt, the Windows and
+/// lock keys, either side) are no keys at all; a press or release record
+/// says which buttons are held, and move and wheel records are not buttons,
+/// whatever buttons they carry.
 class ConsoleRecordDecoder {
 public:
   void feed(const ConsoleRecord &record, std::vector<InputEvent> &out);

@@ -2,9 +2,8 @@
 // pointer and waiting, with the terminal put back as it was at the end.
 #pragma once
 
+#include "console/console_input.h"
 #include "console/console_output.h"
-#include "console/key_source.h"
-#include "console/pointer.h"
 
 #include <memory>
 
@@ -14,10 +13,13 @@ namespace tvx {
 class ConsoleSession {
 public:
   virtual ~ConsoleSession() = default;
-  virtual KeySource &keys() = 0;
+  KeySource &keys() { return input().keys(); }
   /// Null when there is no pointer device.
-  virtual PointerDevice *pointer() = 0;
-  virtual Waiter &waiter() = 0;
+  PointerDevice *pointer() { return input().pointer(); }
+  Waiter &waiter() { return input().waiter(); }
+
+protected:
+  virtual ConsoleInput &input() = 0;
 };
 
 /// Takes over standard input and the terminal for the listing.

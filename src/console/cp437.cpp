@@ -37,9 +37,7 @@ constexpr std::uint8_t FirstHighByte = 0x80;
 constexpr std::uint8_t DeleteByte = 0x7F;
 constexpr std::uint8_t FirstPrintable = 0x20;
 
-} // namespace
-
-char32_t cp437Glyph(std::uint8_t byte) {
+constexpr char32_t glyphOf(std::uint8_t byte) {
   if (byte < FirstPrintable)
     return LowGlyphs[byte];
   if (byte == DeleteByte)
@@ -49,23 +47,40 @@ char32_t cp437Glyph(std::uint8_t byte) {
   return byte;
 }
 
-void appendUtf8(std::string &out, char32_t cp) {
-  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
+/// Every glyph is in the Basic Multilingual Plane: at most three bytes.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::uint8_t length = 0;
+};
+
+constexpr Utf8Glyph utf8Of(char32_t cp) {
+  auto unit = [](std::uint32_t value) { return static_cast<char>(value); };
+  const auto v = static_cast<std::uint32_t>(cp);
+  if (v < 0x80)
+    return {{unit(v)}, 1};
+  if (v < 0x800)
+    return {{unit(0xC0 | v >> 6), unit(0x80 | (v & 0x3F))}, 2};
+  return {{unit(0xE0 | v >> 12), unit(0x80 | (v >> 6 & 0x3F)),
+           unit(0x80 | (v & 0x3F))},
+          3};
+}
+
+constexpr std::array<Utf8Glyph, 256> buildUtf8Table() {
+  std::array<Utf8Glyph, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    table[b] = utf8Of(glyphOf(static_cast<std::uint8_t>(b)));
+  return table;
+}
+
+constexpr std::array<Utf8Glyph, 256> Utf8Table = buildUtf8Table();
+
+} // namespace
+
+char32_t cp437Glyph(std::uint8_t byte) { return glyphOf(byte); }
+
+std::string_view cp437Utf8(std::uint8_t byte) {
+  const Utf8Glyph &glyph = Utf8Table[byte];
+  return {glyph.bytes.data(), glyph.length};
 }
 
 } // namespace tvx

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace tvx {
 
@@ -11,7 +11,7 @@ namespace tvx {
 /// to control characters.
 char32_t cp437Glyph(std::uint8_t byte);
 
-/// Appends the UTF-8 encoding of a code point.
-void appendUtf8(std::string &out, char32_t codePoint);
+/// The UTF-8 bytes of that glyph, from a table made at compile time.
+std::string_view cp437Utf8(std::uint8_t byte);
 
 } // namespace tvx

@@ -1,8 +1,7 @@
 // Decoding of keys, SGR and legacy mouse reports and status answers.
 #include "console/input_decoder.h"
 
-#include "console/pointer.h"
-
+#include <array>
 #include <charconv>
 
 namespace tvx {
@@ -31,11 +30,29 @@ constexpr unsigned WheelFlag = 0x40;  // wheel reports: 64 and up
 constexpr unsigned ExtraFlag = 0x80;  // buttons 8-11
 constexpr unsigned LegacyRelease = 3;
 
-// A sequence key carries this code; anything but 27 would do.
-constexpr std::uint8_t SequenceKeyCode = 0;
+constexpr std::size_t ReadChunk = 256;
+
+// xterm numbers its buttons 0 left, 1 middle, 2 right.
+constexpr unsigned XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
+
+std::uint8_t driverButtonBit(unsigned xtermButton) {
+  switch (xtermButton) {
+  case XtermLeft:
+    return LeftButtonBit;
+  case XtermMiddle:
+    return MiddleButtonBit;
+  case XtermRight:
+    return RightButtonBit;
+  default:
+    return 0;
+  }
+}
 
 bool isCsiParam(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 bool isControl(std::uint8_t b) { return b < 0x20 || b == 0x7F; }
+// A legacy report's bytes are 32 + a number, so 0x7F (column or row 95) is
+// one of them; only a byte below 0x20 cuts a report.
+bool cutsLegacyReport(std::uint8_t b) { return b < 0x20; }
 bool isCsiFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
 /// Turns a button code of a mouse report into an event, or none for wheel,
@@ -53,7 +70,7 @@ bool mouseEvent(unsigned code, bool release, bool legacy,
   }
   out.push_back({release ? InputEvent::Kind::ButtonRelease
                          : InputEvent::Kind::ButtonPress,
-                 static_cast<std::uint8_t>(button)});
+                 driverButtonBit(button)});
   return true;
 }
 
@@ -142,7 +159,7 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
     feedByte(byte, out);
     return;
   case State::LegacyMouse:
-    if (isControl(byte)) {
+    if (cutsLegacyReport(byte)) {
       // Report bytes are never controls: the report was cut off.
       out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
       state_ = State::Ground;
@@ -153,7 +170,8 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
     if (legacyCount_ < LegacyMouseBytes)
       return;
     state_ = State::Ground;
-    mouseEvent(legacy_[0] - LegacyMouseBias, false, true, out);
+    mouseEvent(static_cast<unsigned>(legacy_[0] - LegacyMouseBias), false,
+               true, out);
     return;
   }
 }
@@ -185,60 +203,36 @@ void InputDecoder::timeout(std::vector<InputEvent> &out) {
   state_ = State::Ground;
 }
 
-namespace {
-
-constexpr std::uint8_t XtermLeft = 0, XtermMiddle = 1, XtermRight = 2;
-
-} // namespace
-
-std::uint8_t xtermButtonOf(std::uint8_t driverBit) {
-  if (driverBit == LeftButtonBit)
-    return XtermLeft;
-  if (driverBit == RightButtonBit)
-    return XtermRight;
-  return XtermMiddle;
+TerminalStreamDecoder::TerminalStreamDecoder() {
+  // A read of ReadChunk bytes gives at most one event per byte, plus one.
+  events_.reserve(ReadChunk + 1);
 }
 
-std::uint8_t driverButtonBit(std::uint8_t xtermButton) {
-  switch (xtermButton) {
-  case XtermLeft:
-    return LeftButtonBit;
-  case XtermMiddle:
-    return MiddleButtonBit;
-  case XtermRight:
-    return RightButtonBit;
-  default:
-    return 0;
+void TerminalStreamDecoder::feed(std::span<const std::uint8_t> bytes,
+                                 InputState &state) {
+  decoder_.feed(bytes, events_);
+  for (const InputEvent &event : events_)
+    state.apply(event);
+  events_.clear();
+}
+
+void TerminalStreamDecoder::drain(ByteStream &stream, InputState &state) {
+  std::array<std::uint8_t, ReadChunk> buffer;
+  for (;;) {
+    // Only the rest of a sequence is worth waiting for.
+    auto wait = decoder_.pending() ? EscapeSequenceWait
+                                   : std::chrono::milliseconds(0);
+    std::size_t got = stream.read(buffer, wait);
+    if (got == 0)
+      break;
+    feed(std::span(buffer.data(), got), state);
+  }
+  if (decoder_.pending()) {
+    decoder_.timeout(events_);
+    for (const InputEvent &event : events_)
+      state.apply(event);
+    events_.clear();
   }
 }
 
-void InputState::apply(const InputEvent &event) {
-  switch (event.kind) {
-  case InputEvent::Kind::Key:
-  case InputEvent::Kind::SequenceKey:
-    if (keyCount_ < KeyQueueCapacity)
-      keys_[(firstKey_ + keyCount_++) % KeyQueueCapacity] = event.value;
-    return;
-  case InputEvent::Kind::ButtonPress:
-    held_ |= driverButtonBit(event.value);
-    pressed_ |= driverButtonBit(event.value);
-    return;
-  case InputEvent::Kind::ButtonRelease:
-    held_ &= static_cast<std::uint8_t>(~driverButtonBit(event.value));
-    return;
-  case InputEvent::Kind::ReleaseAll:
-    held_ = 0;
-    return;
-  case InputEvent::Kind::StatusOk:
-    statusSeen_ = true;
-    return;
-  }
-}
-
-std::uint8_t InputState::takeKey() {
-  std::uint8_t key = keys_[firstKey_];
-  firstKey_ = (firstKey_ + 1) % KeyQueueCapacity;
-  --keyCount_;
-  return key;
-}
 } // namespace tvx

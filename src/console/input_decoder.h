@@ -1,35 +1,24 @@
 // The terminal's input byte stream turned into keys, mouse reports and
-// status answers, and the state that the keyboard and pointer read from it.
+// status answers.
 #pragma once
 
-#include <cstdint>
-#include <array>
+#include "console/input_state.h"
+
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tvx {
 
-struct InputEvent {
-  enum class Kind {
-    Key,          // one byte typed; a lone ESC is the code 27
-    SequenceKey,  // an escape sequence taken whole (cursor, function, Alt)
-    ButtonPress,  // `button` is xterm's number: 0 left, 1 middle, 2 right
-    ButtonRelease,
-    ReleaseAll,   // a legacy release report, which names no button
-    StatusOk,     // the answer CSI 0 n to a status query
-  };
-  Kind kind;
-  std::uint8_t value = 0; // the key code or the button
-  friend bool operator==(const InputEvent &, const InputEvent &) = default;
-};
-
 /// A pure state machine: bytes may arrive split at any point. ESC at the
 /// end of the bytes so far stays pending until more bytes come or the
 /// caller's timeout says it was typed alone. ESC directly followed by ESC is
 /// the Escape key, the second ESC starting anew. A mouse report whose button
 /// code is above 255, or whose numbers do not fit, is neither report nor key.
+/// Buttons come out as driver bits: xterm's numbers stay in here.
 class InputDecoder {
 public:
   void feed(std::span<const std::uint8_t> bytes, std::vector<InputEvent> &out);
@@ -50,46 +39,36 @@ private:
   std::size_t legacyCount_ = 0;
 };
 
-/// Mouse driver button bits: bit 0 left, bit 1 right, bit 2 middle.
-std::uint8_t driverButtonBit(std::uint8_t xtermButton);
-/// The other way: xterm's number for one driver button bit.
-std::uint8_t xtermButtonOf(std::uint8_t driverBit);
+/// How long the rest of an escape sequence may take to follow its ESC: a
+/// key's bytes come together, a person's two keystrokes do not.
+inline constexpr std::chrono::milliseconds EscapeSequenceWait{25};
 
-/// Keys waiting for the Escape checks: no walk makes more than 729 checks,
-/// so a longer queue only holds a paste. Later keys are dropped, as by a full
-/// keyboard buffer.
-inline constexpr std::size_t KeyQueueCapacity = 1024;
-
-/// Keys in the order typed and the buttons held, fed by decoded events.
-class InputState {
+/// A terminal's input bytes, as the platform reads them.
+class ByteStream {
 public:
-  void apply(const InputEvent &event);
+  virtual ~ByteStream() = default;
+  /// Reads what has arrived into `into`, waiting up to `wait` for the first
+  /// byte; 0 when nothing came in time or the stream has ended.
+  virtual std::size_t read(std::span<std::uint8_t> into,
+                           std::chrono::milliseconds wait) = 0;
+};
 
-  bool hasKey() const { return keyCount_ > 0; }
-  /// The oldest key; a sequence key gives a code that is never 27.
-  std::uint8_t takeKey();
+/// A terminal's byte stream decoded into an InputState.
+class TerminalStreamDecoder {
+public:
+  TerminalStreamDecoder();
 
-  /// Buttons held now or pressed since forgetPresses: a click whose press
-  /// and release arrive in one read is still seen by a polling pass.
-  std::uint8_t buttons() const { return held_ | pressed_; }
-  /// Forgets presses that were released again: called before blocking for
-  /// more input, and at the end of the pause, which does not see a click
-  /// made within it.
-  void forgetPresses() { pressed_ = 0; }
+  /// Reads every byte waiting. An ESC or a sequence left unfinished waits
+  /// up to EscapeSequenceWait for the rest before it counts as the Escape
+  /// key or a sequence key.
+  void drain(ByteStream &stream, InputState &state);
 
-  bool statusSeen() const { return statusSeen_; }
-  void clearStatus() { statusSeen_ = false; }
-  void clearKeys() { keyCount_ = 0; }
-  std::size_t keyCount() const { return keyCount_; }
+  /// Decodes bytes already read.
+  void feed(std::span<const std::uint8_t> bytes, InputState &state);
 
 private:
-  // A ring, so that no key ever allocates.
-  std::array<std::uint8_t, KeyQueueCapacity> keys_{};
-  std::size_t firstKey_ = 0;
-  std::size_t keyCount_ = 0;
-  std::uint8_t held_ = 0;
-  std::uint8_t pressed_ = 0;
-  bool statusSeen_ = false;
+  InputDecoder decoder_;
+  std::vector<InputEvent> events_; // reused, so reading never allocates
 };
 
 } // namespace tvx

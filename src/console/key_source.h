@@ -1,5 +1,4 @@
-// The keyboard as the listing sees it: one waiting keystroke at a time, and
-// the Escape check made before every directory sector.
+// The keyboard as a device: one waiting keystroke at a time.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +21,5 @@ public:
   /// Never waits for a key to be typed.
   virtual KeyRead takeKey() = 0;
 };
-
-enum class EscapeCheck { None, Escape, InputEnded };
-
-/// Takes at most one keystroke: Escape (27) ends the listing; any other key
-/// is discarded.
-EscapeCheck pollEscape(KeySource &keys);
 
 } // namespace tvx

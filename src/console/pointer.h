@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tvx {
 
@@ -20,31 +21,28 @@ inline constexpr std::int16_t ButtonMask = 255;
 inline constexpr std::int16_t ResetAnswerAx = -1;
 inline constexpr std::int16_t ResetAnswerButtons = 3;
 
-/// Button bits of the driver's answer.
-inline constexpr std::uint8_t LeftButtonBit = 1;
-inline constexpr std::uint8_t RightButtonBit = 2;
-inline constexpr std::uint8_t MiddleButtonBit = 4;
-
+/// A mouse driver: called with the function code in ax, 0 resets it and 3
+/// reports the held buttons in bx (bit 0 left, bit 1 right, bit 2 middle).
 class PointerDevice {
 public:
   virtual ~PointerDevice() = default;
-  /// Function code in ax: 0 resets the driver, 3 reports the held buttons in
-  /// bx (bit 0 left, bit 1 right, bit 2 middle).
   virtual void call(PointerRegisters &registers) = 0;
 };
 
-/// A pointer device over a platform's button state, answering as a mouse
-/// driver does: function 0 switches reporting on and answers ax -1, bx 3;
-/// function 3 reads what input waits and reports the held buttons in bx,
-/// leaving ax as it was.
-class ButtonStatePointer : public PointerDevice {
+/// The one place that speaks the driver's register convention. It keeps
+/// the record for the whole run, so the first read of the run, whose ax is
+/// still 0, resets the driver, and later reads repeat whatever the last
+/// call left in ax before asking for the buttons.
+class PointerDriver {
 public:
-  void call(PointerRegisters &registers) final;
+  explicit PointerDriver(PointerDevice &device) : device_(device) {}
 
-protected:
-  virtual void switchReportingOn() = 0;
-  /// The buttons held (driver bits), after reading what input waits.
-  virtual std::uint8_t heldButtons() = 0;
+  /// The held buttons, or none when the driver answers with an error.
+  std::optional<std::uint8_t> readButtons();
+
+private:
+  PointerDevice &device_;
+  PointerRegisters registers_;
 };
 
 /// Waiting, kept out of the rules so that fakes need no real time.
@@ -63,19 +61,20 @@ class PointerWait {
 public:
   /// `device` is null when there is no pointer: every wait then returns at
   /// once, so output that is not a terminal never hangs.
-  PointerWait(PointerDevice *device, Waiter &waiter)
-      : device_(device), waiter_(waiter) {}
+  PointerWait(PointerDevice *device, Waiter &waiter) : waiter_(waiter) {
+    if (device)
+      driver_.emplace(*device);
+  }
 
-  /// Pause, then poll until a status call finds a button held down.
+  /// Pause, then poll until a read finds a button held down.
   void waitForPointerButton();
 
   std::uint8_t buttonState() const { return buttonState_; }
 
 private:
-  PointerDevice *device_;
+  std::optional<PointerDriver> driver_;
   Waiter &waiter_;
-  PointerRegisters registers_;
-  std::uint8_t buttonState_ = 0;
+  std::uint8_t buttonState_ = 0; // kept when the driver cannot say
 };
 
 } // namespace tvx

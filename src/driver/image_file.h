@@ -20,18 +20,18 @@ public:
   ImageFileFinder(const ImageFileFinder &) = delete;
   ImageFileFinder &operator=(const ImageFileFinder &) = delete;
 
-  /// The host path for `exact` (upper case) spelled `typed` as typed. Where
+  /// The host path for `rulesName` (upper case) spelled `typedName` as typed. Where
   /// the file system tells case apart, each component is matched without
   /// regard to ASCII case: an exact match wins, then the spelling as typed,
   /// then the first match in byte order. A component with no match is kept
   /// as it is, so that opening it fails.
-  std::string resolve(std::string_view exact, std::string_view typed);
+  std::string resolve(std::string_view rulesName, std::string_view typedName);
 
   /// Opens the file the name resolves to, read-only and never creating it;
   /// null when it is missing, unreadable, too long, or neither a regular
   /// file nor a block device.
-  std::unique_ptr<ImageSource> open(std::string_view exact,
-                                    std::string_view typed);
+  std::unique_ptr<ImageSource> open(std::string_view rulesName,
+                                    std::string_view typedName);
 
 private:
   struct Cache;

@@ -1,4 +1,8 @@
 // tvx: lists the directory of a Commodore 1541 disk image.
+#include "driver/process_setup.h"
 #include "driver/run_program.h"
 
-int main(int argc, char **argv) { return tvx::runProgram(argc, argv); }
+int main(int argc, char **argv) {
+  tvx::prepareProcess();
+  return tvx::runProgram(tvx::commandArguments(argc, argv));
+}

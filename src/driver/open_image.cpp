@@ -6,26 +6,25 @@
 
 namespace tvx {
 
-DiskImage openImage(const CommandText &command, RunOptions &options) {
+OpenedImage openImage(const CommandText &command, const RunOptions &options) {
   ImageFileFinder finder;
   if (auto source = finder.open(options.imageName, options.typedName))
-    return DiskImage(std::move(source));
-  std::unique_ptr<ImageSource> found;
+    return {DiskImage(std::move(source)), options.imageName,
+            options.pagingEnabled};
+  std::optional<OpenedImage> opened;
   forEachFallbackName(command, [&](const RunOptions &candidate) {
     if (candidate.imageName == options.imageName)
       return false; // tried already
-    found = finder.open(candidate.imageName, candidate.typedName);
-    if (!found)
+    auto source = finder.open(candidate.imageName, candidate.typedName);
+    if (!source)
       return false;
-    options.imageName = candidate.imageName;
-    options.typedName = candidate.typedName;
-    options.nameSourceLength = candidate.nameSourceLength;
-    options.pagingEnabled = candidate.pagingEnabled;
+    opened.emplace(OpenedImage{DiskImage(std::move(source)),
+                               candidate.imageName, candidate.pagingEnabled});
     return true;
   });
-  if (!found)
+  if (!opened)
     throw RunFailure("no image file of that name");
-  return DiskImage(std::move(found));
+  return std::move(*opened);
 }
 
 } // namespace tvx

@@ -4,12 +4,21 @@
 #include "driver/run_options.h"
 #include "image/disk_image.h"
 
+#include <string>
+
 namespace tvx {
 
+/// An open image with the name it was opened by and the paging that goes
+/// with that name.
+struct OpenedImage {
+  DiskImage image;
+  std::string imageName;
+  bool pagingEnabled = true;
+};
+
 /// Opens the image that the rules' name in `options` finds; where it finds
-/// none, the first fallback name of `command` that finds a file. `options`
-/// then tells the name opened and the paging that goes with it. Throws
+/// none, the first fallback name of `command` that finds a file. Throws
 /// RunFailure when no name finds a file.
-DiskImage openImage(const CommandText &command, RunOptions &options);
+OpenedImage openImage(const CommandText &command, const RunOptions &options);
 
 } // namespace tvx

@@ -1,6 +1,7 @@
 // Command-text rules: help words, "/C", the name cut and ".D64" completion.
 #include "driver/run_options.h"
 
+#include "base/version.h"
 #include "console/console_output.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ std::string cutName(const Cut &cut, std::string_view text) {
   return name;
 }
 
+/// Paging for a name taken from the first `nameSourceLength` characters of
+/// the text: a "/C" wholly inside them is part of a path, any other is the
+/// switch. The last "/C" reaches past the name whenever any does.
+bool pagingFor(std::size_t lastSwitch, std::size_t nameSourceLength) {
+  return lastSwitch == std::string_view::npos ||
+         lastSwitch + NoPagingSwitch.size() <= nameSourceLength;
+}
+
 bool needsSuffix(std::string_view name) {
   std::string_view tail = name.size() > ExtensionLength
                               ? name.substr(name.size() - ExtensionLength)
@@ -74,64 +83,51 @@ bool needsSuffix(std::string_view name) {
 
 } // namespace
 
-CommandText readCommandText(int argc, const char *const *argv) {
+CommandText readCommandText(std::span<const std::string> arguments) {
   std::string joined;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1)
+  for (const std::string &argument : arguments) {
+    if (&argument != &arguments.front())
       joined.push_back(Blank);
-    joined.append(argv[i]);
+    joined.append(argument);
   }
   std::size_t start = joined.find_first_not_of(Blank);
   if (start == std::string::npos)
     return {};
-  std::string asTyped = joined.substr(start);
-  asTyped = asTyped.substr(0, asTyped.find_first_of(std::string_view("\r\0", 2)));
-  std::string text = asTyped;
-  for (char &c : text)
+  std::string typedText = joined.substr(start);
+  typedText.resize(
+      std::min(typedText.size(),
+               typedText.find_first_of(std::string_view("\r\0", 2))));
+  std::string rulesText = typedText;
+  for (char &c : rulesText)
     c = upper(c);
-  return {text, asTyped};
+  return {rulesText, typedText};
 }
 
 RunOptions parseCommandLine(const CommandText &command) {
   RunOptions options;
-  Cut cut = cutOf(command.text);
-  std::string name = cutName(cut, command.text);
+  Cut cut = cutOf(command.rulesText);
+  std::string name = cutName(cut, command.rulesText);
   for (std::string_view word : HelpWords)
     options.helpRequested |= name == word;
   options.helpRequested |= name.empty();
   if (options.helpRequested)
     return options;
-  std::string typed = cutName(cut, command.asTyped);
+  std::string typed = cutName(cut, command.typedText);
   if (needsSuffix(name)) {
     name.append(ImageSuffix);
     typed.append(ImageSuffix);
   }
   options.imageName = std::move(name);
   options.typedName = std::move(typed);
-  options.nameSourceLength = cut.length;
-  options.pagingEnabled = pagingFor(command.text, cut.length);
+  options.pagingEnabled = pagingFor(command.rulesText.rfind(NoPagingSwitch),
+                                    cut.length);
   return options;
-}
-
-namespace {
-
-/// Paging is off when any "/C" reaches past the name's source, which the
-/// last one does whenever any does.
-bool pagingForLastSwitch(std::size_t lastSwitch, std::size_t nameSourceLength) {
-  return lastSwitch == std::string_view::npos ||
-         lastSwitch + NoPagingSwitch.size() <= nameSourceLength;
-}
-
-} // namespace
-
-bool pagingFor(std::string_view text, std::size_t nameSourceLength) {
-  return pagingForLastSwitch(text.rfind(NoPagingSwitch), nameSourceLength);
 }
 
 bool forEachFallbackName(
     const CommandText &command,
     const std::function<bool(const RunOptions &)> &tryName) {
-  const std::string &text = command.text;
+  const std::string &text = command.rulesText;
   const std::size_t lastSwitch = text.rfind(NoPagingSwitch);
   // Every part ends before a blank or at the end, longest first.
   for (std::size_t end = text.size() + 1; end-- > 0;) {
@@ -140,10 +136,9 @@ bool forEachFallbackName(
     if (end == 0 || end + ImageSuffix.size() > MaxNameLength)
       continue;
     std::string_view part(text.data(), end);
-    std::string_view typed(command.asTyped.data(), end);
+    std::string_view typed(command.typedText.data(), end);
     RunOptions options;
-    options.nameSourceLength = end;
-    options.pagingEnabled = pagingForLastSwitch(lastSwitch, end);
+    options.pagingEnabled = pagingFor(lastSwitch, end);
     if (part.ends_with(ImageSuffix)) {
       options.imageName = part;
       options.typedName = typed;
@@ -159,7 +154,7 @@ bool forEachFallbackName(
 }
 
 void printUsage(ConsoleOutput &out) {
-  out.writePiece("Tavlex Image directory viewer V" TVX_VERSION);
+  out.writePiece(std::string("Tavlex Image directory viewer V") + Version);
   out.lineEnd();
   out.writePiece("Usage: tvx <imagename> <switch>");
   out.lineEnd();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,17 +11,17 @@ namespace tvx {
 
 class ConsoleOutput;
 
-/// The command text in two spellings: upper-cased as the rules read it, and
-/// as typed, for finding the file on a file system that tells case apart.
+/// The command text in its two spellings: upper-cased as the rules read it,
+/// and as typed, for finding the file on a file system that tells case
+/// apart. Every name taken from it comes in the same two spellings.
 struct CommandText {
-  std::string text;
-  std::string asTyped;
+  std::string rulesText;
+  std::string typedText;
 };
 
 struct RunOptions {
-  std::string imageName; // completed and upper case
+  std::string imageName; // the rules' spelling: completed and upper case
   std::string typedName; // the same name as typed (".D64" counts as typed)
-  std::size_t nameSourceLength = 0; // leading characters the name came from
   bool helpRequested = false;
   bool pagingEnabled = true; // false when "/C" is a switch
 };
@@ -30,23 +31,20 @@ struct RunOptions {
 inline constexpr std::size_t MaxNameLength = 4096;
 
 /// The arguments after the program name joined with single blanks, leading
-/// blanks skipped, cut at the first CR or NUL, a-z upper-cased.
-CommandText readCommandText(int argc, const char *const *argv);
+/// blanks skipped, cut at the first CR or NUL; the rules' spelling has a-z
+/// upper-cased.
+CommandText readCommandText(std::span<const std::string> arguments);
 
 /// Analyses a command text by the cutting rules. Opens nothing and prints
 /// nothing. Paging is as it will be if the rules' name opens.
 RunOptions parseCommandLine(const CommandText &command);
 
-/// Paging for a name taken from the first `nameSourceLength` characters of
-/// `text`: a "/C" that lies inside them is part of a path, any other "/C" is
-/// the switch that turns paging off.
-bool pagingFor(std::string_view text, std::size_t nameSourceLength);
-
 /// The names to try, longest first, when the rules' name finds no file:
 /// each leading part of the text that ends before a blank or at the end,
-/// as it stands when it ends in ".D64", then with ".D64" appended. Parts
-/// longer than MaxNameLength are passed over. `tryName` returns true to
-/// stop at the name it was given.
+/// as it stands when it ends in ".D64", then with ".D64" appended, each with
+/// the paging that goes with it: a "/C" inside the part is path, any other
+/// turns paging off. Parts longer than MaxNameLength are passed over.
+/// `tryName` returns true to stop at the name it was given.
 bool forEachFallbackName(
     const CommandText &command,
     const std::function<bool(const RunOptions &)> &tryName);

@@ -4,24 +4,35 @@
 #include "console/console_output.h"
 #include "console/console_session.h"
 #include "driver/open_image.h"
-#include "driver/process_setup.h"
 #include "driver/run_options.h"
 #include "listing/listing.h"
 
 namespace tvx {
 namespace {
 
-int listImage(const CommandText &command, RunOptions options,
+/// Every way a listing ends is a normal exit; only failures are not.
+int exitStatusOf(WalkEnd end) {
+  switch (end) {
+  case WalkEnd::Completed:
+  case WalkEnd::Escaped:
+  case WalkEnd::InputEnded:
+    return ExitSuccess;
+  }
+  return ExitFailure;
+}
+
+int listImage(const CommandText &command, const RunOptions &options,
               ConsoleOutput &out) {
-  DiskImage image = openImage(command, options);
+  OpenedImage opened = openImage(command, options);
   // Destroyed before the failure message is printed: the terminal is given
   // back first.
   std::unique_ptr<ConsoleSession> console = openConsoleSession();
   PointerWait pointer(console->pointer(), console->waiter());
-  runListing(image, {options.imageName, options.pagingEnabled}, out,
-             console->keys(), pointer);
+  WalkEnd end =
+      runListing(opened.image, {opened.imageName, opened.pagingEnabled}, out,
+                 console->keys(), pointer);
   out.flush();
-  return ExitSuccess;
+  return exitStatusOf(end);
 }
 
 void printFailure(ConsoleOutput &out) {
@@ -49,23 +60,18 @@ int withFailurePath(ConsoleOutput &out, const std::function<int()> &body) {
   }
 }
 
-int runProgram(int argc, const char *const *argv) {
-  prepareProcess();
+int runProgram(std::span<const std::string> arguments) {
   std::unique_ptr<ConsoleOutput> out = openStandardOutput();
   return withFailurePath(*out, [&] {
-    std::vector<std::string> arguments = commandArguments(argc, argv);
-    std::vector<const char *> pointers;
-    for (const std::string &argument : arguments)
-      pointers.push_back(argument.c_str());
-    CommandText command = readCommandText(static_cast<int>(pointers.size()),
-                                          pointers.data());
+    CommandText command =
+        readCommandText(arguments.empty() ? arguments : arguments.subspan(1));
     RunOptions options = parseCommandLine(command);
     if (options.helpRequested) {
       printUsage(*out);
       out->flush();
       return ExitSuccess;
     }
-    return listImage(command, std::move(options), *out);
+    return listImage(command, options, *out);
   });
 }
 

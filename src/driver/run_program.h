@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
 
 namespace tvx {
 
@@ -16,7 +18,8 @@ inline constexpr int ExitFailure = 1;
 /// before, and returns ExitFailure.
 int withFailurePath(ConsoleOutput &out, const std::function<int()> &body);
 
-/// The whole program; the result is the exit status.
-int runProgram(int argc, const char *const *argv);
+/// The whole program over its arguments, the program name first; the
+/// result is the exit status.
+int runProgram(std::span<const std::string> arguments);
 
 } // namespace tvx

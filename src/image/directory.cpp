@@ -1,4 +1,4 @@
-// Directory decoding and the walk over the chain of directory sectors.
+// Slot decoding and the walk over the chain of directory sectors.
 #include "image/directory.h"
 
 #include "image/petscii.h"
@@ -42,13 +42,10 @@ constexpr std::array<TypeRow, 256> buildTypeTable() {
 
 constexpr std::array<TypeRow, 256> TypeTable = buildTypeTable();
 
-constexpr std::size_t BlockTextWidth = 5;
-constexpr std::size_t NameFieldWidth = 17; // name and the blanks after it
-
 } // namespace
 
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
-                          std::string &lastTypeText) {
+                          std::string_view &lastTypeText) {
   DirectoryEntry entry;
   const TypeRow &row = TypeTable[slot[SlotTypeOffset]];
   switch (row.kind) {
@@ -67,22 +64,11 @@ DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
   for (std::uint8_t byte : slot.subspan(SlotNameOffset, SlotNameLength)) {
     // 0xA0 and every other byte without a rule vanish from file names.
     if (auto c = translatePetscii(byte))
-      entry.name.push_back(static_cast<char>(*c));
+      entry.nameBytes[entry.nameLength++] = static_cast<char>(*c);
   }
   entry.blockCount = static_cast<std::uint16_t>(
       slot[SlotBlocksLowOffset] | slot[SlotBlocksHighOffset] << 8);
   return entry;
-}
-
-std::string formatEntryLine(const DirectoryEntry &entry) {
-  std::string line = std::to_string(entry.blockCount);
-  line.append(BlockTextWidth - line.size(), ' ');
-  line.push_back('"');
-  line.append(entry.name);
-  line.push_back('"');
-  line.append(NameFieldWidth - entry.name.size() - (entry.splat ? 1 : 0), ' ');
-  line.append(entry.typeText);
-  return line;
 }
 
 void DirectoryChain::advance(SectorLink next) {

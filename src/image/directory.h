@@ -1,14 +1,15 @@
-// The directory chain on track 18: slot decoding, entry lines and the walk.
+// The directory chain on track 18: slot decoding and the walk's rules.
 #pragma once
 
 #include "image/disk_image.h"
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
+#include <string_view>
 
 namespace tvx {
 
@@ -25,21 +26,29 @@ inline constexpr std::size_t SlotBlocksHighOffset = 29;
 static_assert(FirstSlotOffset + (SlotsPerSector - 1) * SlotStride + SlotSize ==
               SectorSize);
 
+/// One decoded slot. Its texts are views: the type text points into the
+/// type table, so decoding allocates nothing.
 struct DirectoryEntry {
-  std::string typeText; // "PRG", "*SEQ<", ... or the walk's last type text
-  bool splat = false;   // the type text starts with "*"
-  bool skip = false;    // type byte 0: the slot prints nothing
-  std::string name;     // code page 437, 0 to 16 characters
+  /// "PRG", "*SEQ<", ... from this slot's type row, or the walk's last type
+  /// text when the type byte has no row.
+  std::string_view typeText;
+  /// This slot's own type row starts with "*". A carried-over text is never
+  /// a splat, even when it starts with "*".
+  bool splat = false;
+  bool skip = false; // type byte 0: the slot prints nothing
   std::uint16_t blockCount = 0;
+
+  /// Code page 437, 0 to 16 characters.
+  std::string_view name() const { return {nameBytes.data(), nameLength}; }
+
+  std::array<char, SlotNameLength> nameBytes{};
+  std::size_t nameLength = 0;
 };
 
 /// Decodes one 30-byte slot. A type byte with a row in the type table sets
 /// `lastTypeText`; one without a row shows it.
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
-                          std::string &lastTypeText);
-
-/// The entry line of a slot that is not skipped, without its line end.
-std::string formatEntryLine(const DirectoryEntry &entry);
+                          std::string_view &lastTypeText);
 
 /// The end test after a sector's eighth slot.
 constexpr bool endsChain(SectorLink next) {
@@ -63,7 +72,7 @@ public:
 
 private:
   static std::size_t indexOf(SectorLink link) {
-    return link.track * 256u + link.sector;
+    return std::size_t{link.track} * 256u + link.sector;
   }
 
   std::optional<SectorLink> current_;

@@ -1,4 +1,4 @@
-// Header sector decoding and the header and free-block lines.
+// Header sector decoding.
 #include "image/disk_header.h"
 
 #include "image/petscii.h"
@@ -45,16 +45,6 @@ DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector) {
 
 DiskHeader readDiskHeader(DiskImage &image) {
   return decodeDiskHeader(image.readSector(HeaderSectorOffset));
-}
-
-std::array<std::string, HeaderLinePieceCount>
-headerLinePieces(const DiskHeader &header) {
-  return {"0 ", "\"", header.diskName, "\"", " ", header.diskId, header.dosType,
-          " "};
-}
-
-std::string freeBlocksText(const DiskHeader &header) {
-  return std::to_string(header.freeBlocks) + " BLOCKS FREE";
 }
 
 } // namespace tvx

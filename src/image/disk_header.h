@@ -1,10 +1,9 @@
 // The header sector (track 18, sector 0): first directory link, free blocks,
-// disk name, ID and DOS type, and the lines printed from them.
+// disk name, ID and DOS type.
 #pragma once
 
 #include "image/disk_image.h"
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -33,16 +32,8 @@ struct DiskHeader {
 /// Decodes a header sector. Nothing is validated: any bytes give a header.
 DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector);
 
-/// Reads the header sector; all reads happen here, before anything prints.
+/// Reads the header sector, one read that every field comes from; the
+/// header is decoded whole before its first line is printed.
 DiskHeader readDiskHeader(DiskImage &image);
-
-/// The header line as the pieces that are laid out one by one: "0 ", the
-/// quoted disk name, the ID and the DOS type; the line end is not among them.
-inline constexpr std::size_t HeaderLinePieceCount = 8;
-std::array<std::string, HeaderLinePieceCount>
-headerLinePieces(const DiskHeader &header);
-
-/// The free-block count and " BLOCKS FREE".
-std::string freeBlocksText(const DiskHeader &header);
 
 } // namespace tvx

@@ -1,33 +1,16 @@
 // The phases of a listing, in their order.
 #include "listing/listing.h"
 
-#include "console/console_output.h"
-#include "console/key_source.h"
-#include "console/pager.h"
-#include "console/pointer.h"
+#include "image/disk_header.h"
 #include "image/disk_image.h"
+#include "listing/lines.h"
+#include "listing/pager.h"
 
 namespace tvx {
 
-void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
-                      std::string_view imageName) {
-  out.writePiece("Disk image ");
-  out.writeHostPiece(imageName);
-  out.lineEnd();
-  for (const std::string &piece : headerLinePieces(header))
-    out.writePiece(piece);
-  out.lineEnd();
-}
-
-void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
-  out.writePiece(freeBlocksText(header));
-  out.lineEnd();
-  out.lineEnd();
-}
-
 WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
                       ListingPager &pager, ConsoleOutput &out) {
-  std::string lastTypeText;
+  std::string_view lastTypeText;
   DirectoryChain chain(first);
   while (std::optional<SectorLink> at = chain.current()) {
     switch (pollEscape(keys)) {
@@ -44,10 +27,8 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
         image.readSector(sectorOffset(at->track, at->sector));
     for (std::size_t n = 0; n < SlotsPerSector; ++n) {
       DirectoryEntry entry = decodeSlot(slotOf(sector, n), lastTypeText);
-      if (!entry.skip) {
-        out.writePiece(formatEntryLine(entry));
-        out.lineEnd();
-      }
+      if (!entry.skip)
+        printEntryLine(out, entry);
       pager.slotDone(!entry.skip);
     }
     chain.advance(sectorLinkOf(sector));

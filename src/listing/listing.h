@@ -4,7 +4,6 @@
 #pragma once
 
 #include "image/directory.h"
-#include "image/disk_header.h"
 
 #include <string_view>
 
@@ -15,13 +14,6 @@ class DiskImage;
 class KeySource;
 class ListingPager;
 class PointerWait;
-
-/// "Disk image " and the name, then the header line.
-void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
-                      std::string_view imageName);
-
-/// The free-block line and an empty line.
-void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header);
 
 /// How a directory walk, and so a listing, ends.
 enum class WalkEnd { Completed, Escaped, InputEnded };

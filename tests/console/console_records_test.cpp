@@ -2,6 +2,7 @@
 #include "console/console_records.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace tvx {
 namespace {
@@ -18,28 +19,35 @@ ConsoleRecord mouse(std::uint32_t buttons, std::uint32_t flags = 0) {
   return {ConsoleRecord::Kind::Mouse, false, 0, 0, buttons, flags};
 }
 
+const InputEvent Escape{Kind::Key, 27};
+const InputEvent Sequence{Kind::SequenceKey, SequenceKeyCode};
+InputEvent press(std::uint8_t bit) { return {Kind::ButtonPress, bit}; }
+InputEvent release(std::uint8_t bit) { return {Kind::ButtonRelease, bit}; }
+
 TEST(ConsoleRecordDecoder, KeysAndButtons) {
-  constexpr std::uint16_t A = 0x41, Up = 0x26, Shift = 0x10, LeftCtrl = 0xA2;
+  constexpr std::uint16_t A = 0x41, Up = 0x26;
   struct Case {
     const char *what;
     std::vector<ConsoleRecord> records;
     std::vector<InputEvent> events;
   } cases[] = {
-      {"Escape down", {keyDown(VirtualKeyEscape, 27)}, {{Kind::Key, 27}}},
+      {"Escape by its key code alone", {keyDown(VirtualKeyEscape, 0)}, {Escape}},
+      {"Escape by its character alone: Ctrl-[", {keyDown(0xDB, 27)}, {Escape}},
       {"Escape up is nothing", {keyUp(VirtualKeyEscape)}, {}},
       {"a letter", {keyDown(A, u'a')}, {{Kind::Key, 'a'}}},
-      {"a cursor key", {keyDown(Up)}, {{Kind::SequenceKey, 0}}},
-      {"a character past Latin-1", {keyDown(A, u'\u20AC')}, {{Kind::SequenceKey, 0}}},
-      {"Ctrl-[ gives 27", {keyDown(0xDB, 27)}, {{Kind::Key, 27}}},
-      {"modifiers are no keys", {keyDown(Shift), keyDown(LeftCtrl)}, {}},
+      {"a cursor key", {keyDown(Up)}, {Sequence}},
+      {"a character past Latin-1", {keyDown(A, u'\u20AC')}, {Sequence}},
       {"left press and release", {mouse(1), mouse(0)},
-       {{Kind::ButtonPress, 0}, {Kind::ButtonRelease, 0}}},
-      {"right", {mouse(2)}, {{Kind::ButtonPress, 2}}},
-      {"middle", {mouse(4)}, {{Kind::ButtonPress, 1}}},
+       {press(LeftButtonBit), release(LeftButtonBit)}},
+      {"right", {mouse(2)}, {press(RightButtonBit)}},
+      {"middle", {mouse(4)}, {press(MiddleButtonBit)}},
       {"left, then right as well", {mouse(1), mouse(3)},
-       {{Kind::ButtonPress, 0}, {Kind::ButtonPress, 2}}},
-      {"double click is a press", {mouse(1, 0x2)}, {{Kind::ButtonPress, 0}}},
-      {"wheel is no button", {mouse(0x00780000, MouseWheeledFlag)}, {}},
+       {press(LeftButtonBit), press(RightButtonBit)}},
+      {"double click is a press", {mouse(1, 0x2)}, {press(LeftButtonBit)}},
+      // A wheel record may carry the buttons held while it turns.
+      {"wheel is no button", {mouse(0x00780001, MouseWheeledFlag)}, {}},
+      {"horizontal wheel is no button",
+       {mouse(0x00780004, MouseHorizontalWheeledFlag)}, {}},
       {"a move with a button held is no press", {mouse(1, MouseMovedFlag)}, {}},
       {"buttons past the third are not ours", {mouse(0x18)}, {}},
       {"focus and the like", {ConsoleRecord{}}, {}},
@@ -51,6 +59,34 @@ TEST(ConsoleRecordDecoder, KeysAndButtons) {
     for (const ConsoleRecord &r : c.records)
       decoder.feed(r, events);
     EXPECT_EQ(events, c.events);
+  }
+}
+
+TEST(ConsoleRecordDecoder, ModifierKeysAreNoKeys) {
+  struct Modifier {
+    const char *name;
+    std::uint16_t key;
+  } modifiers[] = {
+      {"Shift", 0x10},       {"Ctrl", 0x11},        {"Alt", 0x12},
+      {"Caps Lock", 0x14},   {"left Windows", 0x5B}, {"right Windows", 0x5C},
+      {"Num Lock", 0x90},    {"Scroll Lock", 0x91}, {"left Shift", 0xA0},
+      {"right Shift", 0xA1}, {"left Ctrl", 0xA2},   {"right Ctrl", 0xA3},
+      {"left Alt", 0xA4},    {"right Alt", 0xA5},
+  };
+  for (const Modifier &m : modifiers) {
+    SCOPED_TRACE(m.name);
+    ConsoleRecordDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.feed(keyDown(m.key), events);
+    EXPECT_TRUE(events.empty());
+  }
+  // Their neighbours are keys.
+  for (std::uint16_t key : std::initializer_list<std::uint16_t>{
+           0x13, 0x15, 0x5A, 0x5D, 0x8F, 0x92, 0x9F, 0xA6}) {
+    ConsoleRecordDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.feed(keyDown(key), events);
+    EXPECT_EQ(events, std::vector<InputEvent>{Sequence}) << key;
   }
 }
 

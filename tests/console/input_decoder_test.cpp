@@ -20,9 +20,12 @@ std::vector<InputEvent> decode(std::string_view bytes, bool timeout = true) {
 }
 
 InputEvent key(std::uint8_t code) { return {Kind::Key, code}; }
-const InputEvent Sequence{Kind::SequenceKey, 0};
-InputEvent press(std::uint8_t b) { return {Kind::ButtonPress, b}; }
-InputEvent release(std::uint8_t b) { return {Kind::ButtonRelease, b}; }
+const InputEvent Sequence{Kind::SequenceKey, SequenceKeyCode};
+// Events carry the mouse driver's bits, whatever xterm numbers a button.
+const InputEvent LeftPress{Kind::ButtonPress, LeftButtonBit};
+const InputEvent LeftRelease{Kind::ButtonRelease, LeftButtonBit};
+const InputEvent RightPress{Kind::ButtonPress, RightButtonBit};
+const InputEvent MiddlePress{Kind::ButtonPress, MiddleButtonBit};
 
 TEST(InputDecoder, Shapes) {
   struct Case {
@@ -38,13 +41,18 @@ TEST(InputDecoder, Shapes) {
       {"Alt+x", "\x1bx", {Sequence}},
       {"sequence then key", "\x1b[Bq", {Sequence, key('q')}},
       {"SGR left press and release", "\x1b[<0;12;5M\x1b[<0;12;5m",
-       {press(0), release(0)}},
-      {"SGR right, middle", "\x1b[<2;1;1M\x1b[<1;1;1M", {press(2), press(1)}},
-      {"SGR with modifiers", "\x1b[<16;1;1M", {press(0)}},
+       {LeftPress, LeftRelease}},
+      {"SGR right (xterm's 2), middle (xterm's 1)", "\x1b[<2;1;1M\x1b[<1;1;1M",
+       {RightPress, MiddlePress}},
+      {"SGR with modifiers", "\x1b[<16;1;1M", {LeftPress}},
       {"SGR wheel is no button", "\x1b[<64;1;1M\x1b[<65;1;1M", {}},
       {"SGR motion is ignored", "\x1b[<32;3;3M", {}},
       {"legacy press and release", "\x1b[M !!\x1b[M#!!",
-       {press(0), {Kind::ReleaseAll, 0}}},
+       {LeftPress, {Kind::ReleaseAll, 0}}},
+      {"legacy right and middle", "\x1b[M\"!!\x1b[M!!!", {RightPress, MiddlePress}},
+      // 0x7F is column or row 95, no control byte.
+      {"legacy report at column 95", "\x1b[M \x7F!", {LeftPress}},
+      {"legacy report at row 95", "\x1b[M !\x7F", {LeftPress}},
       {"legacy wheel", "\x1b[M`!!", {}},
       {"status answer", "\x1b[0n", {{Kind::StatusOk, 0}}},
       {"other report", "\x1b[3n", {Sequence}},
@@ -52,8 +60,8 @@ TEST(InputDecoder, Shapes) {
       {"control byte breaks a sequence", "\x1b[1\x03", {Sequence, key(3)}},
       {"Escape twice", "\x1b\x1b", {key(27), key(27)}},
       {"Escape, then a cursor key", "\x1b\x1b[A", {key(27), Sequence}},
-      {"Escape, then a report", "\x1b\x1b[<0;1;1M", {key(27), press(0)}},
-      {"SS3 cut by a report", "\x1bO\x1b[<0;1;1M", {Sequence, press(0)}},
+      {"Escape, then a report", "\x1b\x1b[<0;1;1M", {key(27), LeftPress}},
+      {"SS3 cut by a report", "\x1bO\x1b[<0;1;1M", {Sequence, LeftPress}},
       {"legacy report cut by a control byte", "\x1b[M \x03", {Sequence, key(3)}},
       {"legacy report cut by Escape", "\x1b[M\x1b\x1b", {Sequence, key(27), key(27)}},
       {"button code 256 is nothing", "\x1b[<256;10;5M", {}},
@@ -98,7 +106,24 @@ TEST(InputDecoder, EscapeStaysPendingUntilTimeout) {
 TEST(InputDecoder, OverlongSequenceIsBounded) {
   // Taken whole, not re-fed as keys; and the next report still decodes.
   std::string bytes = "\x1b[" + std::string(1000, '1') + "~\x1b[<0;1;1M";
-  EXPECT_EQ(decode(bytes), (std::vector<InputEvent>{Sequence, press(0)}));
+  EXPECT_EQ(decode(bytes), (std::vector<InputEvent>{Sequence, LeftPress}));
+}
+
+TEST(InputState, TheKeyQueueHoldsEveryCheckOfTheLongestWalk) {
+  // 729 sectors, so 729 checks at most: 728 keys and then Escape are all
+  // held, and the Escape is still there for the last check.
+  InputState state;
+  for (int i = 0; i < 728; ++i)
+    state.apply(key('x'));
+  state.apply(key(27));
+  unsigned taken = 0;
+  std::uint8_t last = 0;
+  while (state.hasKey()) {
+    last = state.takeKey();
+    ++taken;
+  }
+  EXPECT_EQ(taken, 729u);
+  EXPECT_EQ(last, 27);
 }
 
 TEST(InputState, AFullQueueDropsLaterKeys) {
@@ -114,50 +139,42 @@ TEST(InputState, AFullQueueDropsLaterKeys) {
   EXPECT_EQ(last, 27); // a freed place takes the next key
 }
 
-TEST(InputState, ButtonsInDriverOrder) {
-  struct Case {
-    std::vector<InputEvent> events;
-    std::uint8_t buttons;
-  } cases[] = {
-      {{press(0)}, 0b001},
-      {{press(2)}, 0b010},
-      {{press(1)}, 0b100},
-      {{press(0), press(2), release(0)}, 0b011}, // released since, still seen
-  };
-  for (const Case &c : cases) {
-    InputState state;
-    for (const InputEvent &e : c.events)
-      state.apply(e);
-    EXPECT_EQ(state.buttons(), c.buttons);
-  }
+TEST(InputState, HeldButtonsAreTheEventsBits) {
+  InputState state;
+  state.apply(LeftPress);
+  state.apply(RightPress);
+  state.apply(LeftRelease);
+  EXPECT_EQ(state.buttons(), LeftButtonBit | RightButtonBit); // released since, still seen
+  state.forgetPresses();
+  EXPECT_EQ(state.buttons(), RightButtonBit);
 }
 
 TEST(InputState, AClickCountsUntilForgotten) {
   InputState state;
-  state.apply(press(0));
-  state.apply(release(0));
+  state.apply(LeftPress);
+  state.apply(LeftRelease);
   // Both status calls of a polling pass see it.
-  EXPECT_EQ(state.buttons(), 1);
-  EXPECT_EQ(state.buttons(), 1);
+  EXPECT_EQ(state.buttons(), LeftButtonBit);
+  EXPECT_EQ(state.buttons(), LeftButtonBit);
   state.forgetPresses();
   EXPECT_EQ(state.buttons(), 0);
-  state.apply(press(2));
+  state.apply(RightPress);
   state.forgetPresses();
-  EXPECT_EQ(state.buttons(), 2);
+  EXPECT_EQ(state.buttons(), RightButtonBit);
   state.apply({Kind::ReleaseAll, 0});
   EXPECT_EQ(state.buttons(), 0);
 }
 
 TEST(InputState, PauseForgetsAClickButNotAHeldButton) {
   InputState clicked;
-  clicked.apply(press(0));
-  clicked.apply(release(0));
+  clicked.apply(LeftPress);
+  clicked.apply(LeftRelease);
   clicked.forgetPresses();
   EXPECT_EQ(clicked.buttons(), 0);
   InputState held;
-  held.apply(press(0));
+  held.apply(LeftPress);
   held.forgetPresses();
-  EXPECT_EQ(held.buttons(), 1);
+  EXPECT_EQ(held.buttons(), LeftButtonBit);
 }
 
 TEST(InputState, KeysInOrderAndMouseReportsAreNoKeys) {
@@ -169,6 +186,80 @@ TEST(InputState, KeysInOrderAndMouseReportsAreNoKeys) {
   EXPECT_NE(state.takeKey(), 27);
   EXPECT_EQ(state.takeKey(), 27);
   EXPECT_FALSE(state.hasKey());
+}
+
+/// A terminal whose bytes arrive in chunks at given times; the decoder's
+/// waits move a virtual clock instead of taking real time.
+class ScriptedStream final : public ByteStream {
+public:
+  ScriptedStream &at(unsigned ms, std::string bytes) {
+    chunks_.push_back({ms, std::move(bytes)});
+    return *this;
+  }
+  std::size_t read(std::span<std::uint8_t> into,
+                   std::chrono::milliseconds wait) override {
+    waits.push_back(static_cast<unsigned>(wait.count()));
+    if (chunks_.empty() || chunks_.front().ms > now + wait.count()) {
+      now += static_cast<unsigned>(wait.count());
+      return 0;
+    }
+    now = std::max(now, chunks_.front().ms);
+    std::string bytes = std::move(chunks_.front().bytes);
+    chunks_.erase(chunks_.begin());
+    std::copy(bytes.begin(), bytes.end(), into.begin());
+    return bytes.size();
+  }
+  unsigned now = 0;
+  std::vector<unsigned> waits;
+
+private:
+  struct Chunk {
+    unsigned ms;
+    std::string bytes;
+  };
+  std::vector<Chunk> chunks_;
+};
+
+std::vector<std::uint8_t> keysOf(InputState &state) {
+  std::vector<std::uint8_t> keys;
+  while (state.hasKey())
+    keys.push_back(state.takeKey());
+  return keys;
+}
+
+TEST(TerminalStreamDecoder, TheRestOfASequenceIsWaitedForBriefly) {
+  const auto wait = static_cast<unsigned>(EscapeSequenceWait.count());
+  struct Case {
+    const char *what;
+    ScriptedStream stream;
+    std::vector<std::uint8_t> keys;
+  } cases[] = {
+      {"a cursor key whose bytes come 5 ms apart",
+       ScriptedStream().at(0, "").at(5, "[A"), {SequenceKeyCode}},
+      {"the rest just within the wait",
+       ScriptedStream().at(0, "").at(wait, "[A"), {SequenceKeyCode}},
+      {"Escape, then keys typed later",
+       ScriptedStream().at(0, "").at(wait + 1, "[A"), {27}},
+      {"a report cut short is one key",
+       ScriptedStream().at(0, "[<0;1"), {SequenceKeyCode}},
+      {"plain keys wait for nothing", ScriptedStream().at(0, "ab"), {'a', 'b'}},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalStreamDecoder decoder;
+    InputState state;
+    decoder.drain(c.stream, state);
+    EXPECT_EQ(keysOf(state), c.keys);
+    // Waiting only ever for the rest of a sequence, and only that long.
+    for (unsigned w : c.stream.waits)
+      EXPECT_TRUE(w == 0 || w == wait) << w;
+  }
+  // Nothing pending: one look, no wait.
+  ScriptedStream quiet;
+  TerminalStreamDecoder decoder;
+  InputState state;
+  decoder.drain(quiet, state);
+  EXPECT_EQ(quiet.waits, std::vector<unsigned>{0});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // settings given back on every way out.
 #include "support/image_builder.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <csignal>
 #include <filesystem>
@@ -216,7 +217,7 @@ TEST_F(TerminalTest, FailureRestoresTheTerminal) {
   PtySession pty(run());
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("File not found\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find(NotFoundText), std::string::npos);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 

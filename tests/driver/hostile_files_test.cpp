@@ -3,6 +3,7 @@
 #include "support/image_builder.h"
 #include "support/output_check.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -13,7 +14,6 @@
 namespace tvx::test {
 namespace {
 
-const std::string NotFound = "File not found\r\n";
 
 TEST(HostileFiles, NothingThatIsNoImageFileIsOpened) {
   TempDir dir;
@@ -26,7 +26,7 @@ TEST(HostileFiles, NothingThatIsNoImageFileIsOpened) {
                                   std::string("no/such/dir/x")}) {
     SCOPED_TRACE(name.substr(0, 20));
     ProcessResult r = runTvx({name}, "", dir.path());
-    EXPECT_EQ(r.out, NotFound);
+    EXPECT_EQ(r.out, NotFoundText);
     EXPECT_EQ(r.exitCode, 1);
   }
 }
@@ -38,8 +38,8 @@ TEST(HostileFiles, SparseEightGigabyteImageListsInLittleMemory) {
   b.writeTo(dir.file("normal.d64"));
   b.writeTo(dir.file("huge.d64"));
   ASSERT_EQ(::truncate(dir.file("huge.d64").c_str(), 8LL << 30), 0);
-  ProcessResult normal = runTvx({"normal", "/c"}, std::string(64, 'x'), dir.path());
-  ProcessResult huge = runTvx({"huge", "/c"}, std::string(64, 'x'), dir.path());
+  ProcessResult normal = runTvx({"normal", "/c"}, KeyFiller, dir.path());
+  ProcessResult huge = runTvx({"huge", "/c"}, KeyFiller, dir.path());
   EXPECT_EQ(huge.exitCode, 0);
   EXPECT_NE(huge.out.find("20   \"FILE20\""), std::string::npos);
   EXPECT_LT(huge.maxRssKb, normal.maxRssKb + 1024);
@@ -85,7 +85,7 @@ TEST(HostileFiles, ImageIsUnchangedAfterEveryKindOfRun) {
   std::string before = readFile(dir.file("keep.d64"));
   struct stat st1 {};
   ::stat(dir.file("keep.d64").c_str(), &st1);
-  ProcessResult listed = runTvx({"keep", "/c"}, std::string(64, 'x'),
+  ProcessResult listed = runTvx({"keep", "/c"}, KeyFiller,
                                 dir.path(), *asUser);
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_NE(listed.out.find("\"FILE40\"           PRG\r\n"

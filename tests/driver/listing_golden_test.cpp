@@ -2,6 +2,7 @@
 // TVX_UPDATE_GOLDEN=1 rewrites the files (check them again after that).
 #include "support/golden_images.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,7 @@ TEST(Listing, MatchesGoldenFiles) {
     if (!g.paged)
       args.push_back("/C");
     // Output into a pipe: no pointer, so every stop passes at once.
-    ProcessResult r = runTvx(args, std::string(64, 'x'), dir.path());
+    ProcessResult r = runTvx(args, KeyFiller, dir.path());
     EXPECT_EQ(r.exitCode, 0);
     std::string path = goldenPath(TVX_SOURCE_DIR, g);
     if (update) {

@@ -3,6 +3,7 @@
 // descriptors.
 #include "support/image_builder.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 namespace tvx::test {
 namespace {
 
-const std::string NotFound = "File not found\r\n";
 // Enough non-Escape bytes for one per directory sector.
 const std::string KeepGoing(64, 'x');
 
@@ -34,7 +34,7 @@ TEST(OpenImage, NamesOnRealPaths) {
     const char *what;
     std::vector<std::string> files; // images; a trailing "/" makes a folder
     std::vector<std::string> args;
-    std::string opened; // the "Disk image" line, or NotFound
+    std::string opened; // the "Disk image" line, or NotFoundText
   } cases[] = {
       {"dotted folder", {"ann.lee/games.d64"}, {"ann.lee/games"},
        "Disk image ANN.LEE/GAMES.D64\r\n"},
@@ -60,9 +60,9 @@ TEST(OpenImage, NamesOnRealPaths) {
        {"disks.old.d64", "disks.old/games.d64"}, {"disks.old/games"},
        "Disk image DISKS.OLD.D64\r\n"},
       {"games.prg never opens games.prg", {"games.prg"}, {"games.prg"},
-       NotFound},
-      {"a folder named like an image", {"stuff.d64/"}, {"stuff"}, NotFound},
-      {"a folder as a fallback part", {"x y.d64/"}, {"x y"}, NotFound},
+       NotFoundText},
+      {"a folder named like an image", {"stuff.d64/"}, {"stuff"}, NotFoundText},
+      {"a folder as a fallback part", {"x y.d64/"}, {"x y"}, NotFoundText},
       {"--help with a switch is a name", {"--help.d64"}, {"--help", "/c"},
        "Disk image --HELP.D64\r\n"},
   };
@@ -77,7 +77,7 @@ TEST(OpenImage, NamesOnRealPaths) {
     }
     ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
     EXPECT_EQ(firstLine(r.out), c.opened);
-    EXPECT_EQ(r.exitCode, c.opened == NotFound ? 1 : 0);
+    EXPECT_EQ(r.exitCode, c.opened == NotFoundText ? 1 : 0);
   }
 }
 
@@ -147,7 +147,7 @@ TEST(OpenImage, HugeNameFailsAtOnce) {
   // of runTvx would end a run that took its time.
   std::vector<std::string> args(12, std::string(128000, 'a'));
   ProcessResult r = runTvx(args, "", dir.path());
-  EXPECT_EQ(r.out, NotFound);
+  EXPECT_EQ(r.out, NotFoundText);
   EXPECT_EQ(r.exitCode, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "support/fake_run.h"
 #include "support/image_builder.h"
 #include "support/output_check.h"
+#include "support/texts.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace tvx {
 namespace {
 
 using test::D64Builder;
+using test::NotFoundText;
 using namespace std::literals;
 
 /// Serves an image but fails when a read reaches `failAt`.
@@ -51,14 +53,14 @@ TEST(Robustness, ReadErrorMidwayPrintsTheFailureOnALineOfItsOwn) {
   for (int i = 1; i <= 8; ++i)
     expected += std::to_string(i) + "    \"FILE" + std::to_string(i) +
                 "\"" + std::string(12, ' ') + "PRG\r\n";
-  EXPECT_EQ(r.out, expected + "File not found\r\n");
+  EXPECT_EQ(r.out, expected + NotFoundText);
 }
 
 TEST(Robustness, ReadErrorInTheHeaderPrintsOnlyTheFailure) {
   test::FakeRun r = listWith(std::make_unique<FailingAtSource>(D64Builder().bytes(),
                                                      HeaderSectorOffset));
   EXPECT_EQ(r.status, ExitFailure);
-  EXPECT_EQ(r.out, "File not found\r\n");
+  EXPECT_EQ(r.out, NotFoundText);
 }
 
 TEST(Robustness, RandomImagesEndWithCleanOutput) {

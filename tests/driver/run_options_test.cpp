@@ -2,32 +2,30 @@
 #include "driver/run_options.h"
 
 #include "console/console_output.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 
 namespace tvx {
 namespace {
 
-RunOptions parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "tvx");
-  std::vector<const char *> argv;
-  for (const std::string &a : args)
-    argv.push_back(a.c_str());
-  return parseCommandLine(
-      readCommandText(static_cast<int>(argv.size()), argv.data()));
+CommandText read(const std::vector<std::string> &args) {
+  return readCommandText(args);
+}
+
+RunOptions parse(const std::vector<std::string> &args) {
+  return parseCommandLine(read(args));
 }
 
 TEST(ReadCommandText, JoinsSkipsCutsAndUpperCases) {
-  const char *argv[] = {"tvx", "  games", "/c", "\xE9x"};
-  CommandText t = readCommandText(4, argv);
-  EXPECT_EQ(t.text, "GAMES /C \xE9X");
-  EXPECT_EQ(t.asTyped, "games /c \xE9x");
-  const char *tab[] = {"tvx", "\tgames"};
-  EXPECT_EQ(readCommandText(2, tab).text, "\tGAMES");
-  const char *cr[] = {"tvx", "games\rjunk", "more"};
-  EXPECT_EQ(readCommandText(3, cr).text, "GAMES");
-  const char *trailing[] = {"tvx", "? "};
-  EXPECT_EQ(readCommandText(2, trailing).text, "? ");
+  CommandText t = read({"  games", "/c", "\xE9x"});
+  EXPECT_EQ(t.rulesText, "GAMES /C \xE9X");
+  EXPECT_EQ(t.typedText, "games /c \xE9x");
+  EXPECT_EQ(read({"\tgames"}).rulesText, "\tGAMES");
+  EXPECT_EQ(read({"games\rjunk", "more"}).rulesText, "GAMES");
+  EXPECT_EQ(read({std::string("games\0junk", 10)}).typedText, "games");
+  EXPECT_EQ(read({"? "}).rulesText, "? ");
+  EXPECT_EQ(read({}).rulesText, "");
 }
 
 TEST(ParseCommandLine, ImageNamesAndPaging) {
@@ -45,6 +43,10 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
       {{"games", "/c"}, "GAMES.D64", false},
       {{"games", "/c", "/w"}, "GAMES.D64", false},
       {{"Games.D64/c"}, "GAMES.D64", false},
+      // A "/C" that starts inside the name's part but reaches past it.
+      {{"x.ab/c"}, "X.AB/.D64", false},
+      // The first "/C" is path, the second the switch.
+      {{"a/cb", "/c"}, "A/CB.D64", false},
       {{"disk/cb.d64"}, "DISK/CB.D64", true},
       {{"gamesd64"}, "GAMESD64", true},
       {{"games.prg"}, "GAMES.PRG.D64", true},
@@ -69,9 +71,8 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
 }
 
 TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
-  const char *argv[] = {"tvx", "Old Disks/a.d64", "/c"};
   std::vector<std::string> tried;
-  forEachFallbackName(readCommandText(3, argv), [&](const RunOptions &o) {
+  forEachFallbackName(read({"Old Disks/a.d64", "/c"}), [&](const RunOptions &o) {
     tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
     return false;
   });
@@ -93,8 +94,7 @@ TEST(ParseCommandLine, TypedSpellingFollowsTheSameCut) {
 TEST(PrintUsage, TwoLines) {
   StringConsoleOutput out;
   printUsage(out);
-  EXPECT_EQ(out.text(), "Tavlex Image directory viewer V1.4\r\n"
-                        "Usage: tvx <imagename> <switch>\r\n");
+  EXPECT_EQ(out.text(), test::UsageText);
 }
 
 } // namespace

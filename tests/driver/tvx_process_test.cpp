@@ -2,6 +2,7 @@
 // what it prints and its exit status.
 #include "support/image_builder.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 namespace tvx::test {
 namespace {
 
-const std::string Usage = "Tavlex Image directory viewer V1.4\r\n"
-                          "Usage: tvx <imagename> <switch>\r\n";
-const std::string NotFound = "File not found\r\n";
 
 // Enough non-Escape bytes for one per directory sector.
 const std::string KeepGoing(64, 'x');
@@ -38,7 +36,7 @@ TEST(TvxProcess, HelpWordsAndNamesThatLookLikeThem) {
       joined += "[" + a + "]";
     SCOPED_TRACE(joined);
     ProcessResult r = runTvx(c.args, "", dir.path());
-    EXPECT_EQ(r.out, c.help ? Usage : NotFound);
+    EXPECT_EQ(r.out, c.help ? UsageText : NotFoundText);
     EXPECT_EQ(r.exitCode, c.help ? 0 : 1);
   }
   // Nothing is ever created.
@@ -55,7 +53,7 @@ TEST(TvxProcess, UnreadableImage) {
   if (!asUser)
     GTEST_SKIP() << "root, and no setpriv to drop to another user";
   ProcessResult r = runTvx({"locked"}, "", dir.path(), *asUser);
-  EXPECT_EQ(r.out, NotFound);
+  EXPECT_EQ(r.out, NotFoundText);
   EXPECT_EQ(r.exitCode, 1);
 }
 

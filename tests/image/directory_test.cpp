@@ -1,13 +1,11 @@
-// Slot decoding, entry lines and the walk over the directory chain.
+// Slot decoding.
 #include "image/directory.h"
-
 
 #include <array>
 #include <gtest/gtest.h>
 
 namespace tvx {
 namespace {
-
 
 std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
                                              std::string_view name,
@@ -23,47 +21,30 @@ std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
   return slot;
 }
 
-std::string lineFor(std::uint8_t type, std::string_view name, std::uint8_t low,
-                    std::uint8_t high, std::string last = "") {
-  auto slot = slotBytes(type, name, low, high);
-  return formatEntryLine(decodeSlot(slot, last));
-}
-
-TEST(FormatEntryLine, Columns) {
+TEST(DecodeSlot, NameBlocksAndFill) {
   struct Case {
     const char *what;
-    std::string line;
-    std::string expected;
+    std::string_view name; // PETSCII, filled with 0xA0 to 16 bytes
+    std::uint8_t low, high;
+    std::string_view decoded;
+    std::uint16_t blocks;
   } cases[] = {
-      {"13 blocks", lineFor(0x82, "HELLO", 0x0D, 0),
-       "13   \"HELLO\"            PRG"},
-      {"0 blocks", lineFor(0x82, "A", 0, 0), "0    \"A\"                PRG"},
-      {"256", lineFor(0x81, "A", 0, 1), "256  \"A\"                SEQ"},
-      {"300", lineFor(0x81, "A", 0x2C, 1), "300  \"A\"                SEQ"},
-      {"65535", lineFor(0x83, "A", 0xFF, 0xFF), "65535\"A\"                USR"},
-      {"splat", lineFor(0x01, "FILE", 1, 0), "1    \"FILE\"            *SEQ"},
-      {"16 characters", lineFor(0x82, "ABCDEFGHIJKLMNOP", 1, 0),
-       "1    \"ABCDEFGHIJKLMNOP\" PRG"},
-      {"16 characters, splat", lineFor(0x02, "ABCDEFGHIJKLMNOP", 1, 0),
-       "1    \"ABCDEFGHIJKLMNOP\"*PRG"},
-      {"quote inside", lineFor(0x82, "A\"B", 1, 0),
-       "1    \"A\"B\"              PRG"},
-      {"all fill", lineFor(0x82, "", 1, 0), "1    \"\"                 PRG"},
-      {"fill inside vanishes", lineFor(0x82, "AB\xA0" "CD", 1, 0),
-       "1    \"ABCD\"             PRG"},
-      {"glyph below 0x20 is one column", lineFor(0x82, "\x5F" "B", 1, 0),
-       "1    \"\x1B" "B\"               PRG"},
-      {"no row, nothing before", lineFor(0x85, "A", 1, 0),
-       "1    \"A\"                "},
-      {"no row carries a splat text unsplatted", lineFor(0x05, "A", 1, 0, "*PRG"),
-       "1    \"A\"                *PRG"},
+      {"plain", "HELLO", 0x0D, 0, "HELLO", 13},
+      {"sixteen bytes", "ABCDEFGHIJKLMNOP", 0, 1, "ABCDEFGHIJKLMNOP", 256},
+      {"fill inside vanishes", "AB\xA0" "CD", 0x2C, 1, "ABCD", 300},
+      {"untranslatable bytes vanish", "A\x1F\x80" "B", 0xFF, 0xFF, "AB", 65535},
+      {"graphics", "\x5F\xD3", 1, 0, "\x1B\x03", 1},
+      {"all fill", "", 0, 0, "", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.line, c.expected);
+    std::string_view last;
+    auto slot = slotBytes(0x82, c.name, c.low, c.high);
+    DirectoryEntry entry = decodeSlot(slot, last);
+    EXPECT_EQ(entry.name(), c.decoded);
+    EXPECT_EQ(entry.blockCount, c.blocks);
+    EXPECT_EQ(entry.typeText, "PRG");
   }
-  EXPECT_EQ(lineFor(0x01, "FILE", 1, 0).find('*'), 23u); // column 24
-  EXPECT_EQ(lineFor(0x01, "FILE", 1, 0).size(), 27u);
 }
 
 TEST(DecodeSlot, TypeTableEdges) {
@@ -82,7 +63,7 @@ TEST(DecodeSlot, TypeTableEdges) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(int(row.type));
-    std::string last = "old";
+    std::string_view last = "old";
     auto slot = slotBytes(row.type, "X", 1, 0);
     DirectoryEntry entry = decodeSlot(slot, last);
     EXPECT_FALSE(entry.skip);
@@ -90,10 +71,16 @@ TEST(DecodeSlot, TypeTableEdges) {
     EXPECT_EQ(entry.splat, row.splat);
     EXPECT_EQ(last, row.text ? row.text : "old");
   }
-  std::string last = "PRG";
+  std::string_view last = "PRG";
   auto empty = slotBytes(0x00, "DATA", 5, 0);
   EXPECT_TRUE(decodeSlot(empty, last).skip);
   EXPECT_EQ(last, "PRG");
+  // A text carried over is no splat, even one that starts with "*".
+  std::string_view splatted = "*PRG";
+  auto noRow = slotBytes(0x05, "X", 1, 0);
+  DirectoryEntry carried = decodeSlot(noRow, splatted);
+  EXPECT_EQ(carried.typeText, "*PRG");
+  EXPECT_FALSE(carried.splat);
 }
 
 } // namespace

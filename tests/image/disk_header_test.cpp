@@ -1,8 +1,6 @@
-// Header sector decoding and the lines printed from it.
+// Header sector decoding.
 #include "image/disk_header.h"
 
-#include "console/console_output.h"
-#include "listing/listing.h"
 #include "support/image_builder.h"
 
 #include <functional>
@@ -18,14 +16,6 @@ DiskHeader headerOf(const D64Builder &builder) {
   return readDiskHeader(image);
 }
 
-std::string headerLine(const D64Builder &builder) {
-  StringConsoleOutput out;
-  printHeaderLines(out, headerOf(builder), "X.D64");
-  std::string text = out.text();
-  std::size_t first = text.find("\r\n");
-  return text.substr(first + 2);
-}
-
 TEST(ReadDiskHeader, FreshlyFormattedDisk) {
   D64Builder games;
   games.diskName("GAMES").diskId("AB");
@@ -35,8 +25,6 @@ TEST(ReadDiskHeader, FreshlyFormattedDisk) {
   EXPECT_EQ(header.diskName, "GAMES           ");
   EXPECT_EQ(header.diskId, "AB ");
   EXPECT_EQ(header.dosType, "2A");
-  EXPECT_EQ(headerLine(games),
-            "0 \"GAMES           \" AB 2A \r\n");
 }
 
 TEST(ReadDiskHeader, FreeBlocksCountTracksOneToThirtyFiveButEighteen) {
@@ -58,31 +46,34 @@ TEST(ReadDiskHeader, TextFields) {
   struct Case {
     const char *name;
     std::function<void(D64Builder &)> edit;
-    const char *line;
+    std::string diskName, diskId, dosType;
   } cases[] = {
       {"all fill bytes", [](D64Builder &b) { b.diskName(""); },
-       "0 \"                \" 00 2A \r\n"},
+       std::string(16, ' '), "00 ", "2A"},
       {"sixteen characters",
        [](D64Builder &b) { b.diskName("ABCDEFGHIJKLMNOP"); },
-       "0 \"ABCDEFGHIJKLMNOP\" 00 2A \r\n"},
+       "ABCDEFGHIJKLMNOP", "00 ", "2A"},
       {"untranslatable byte shortens",
        [](D64Builder &b) { b.diskName(std::string("AB\0C", 4)); },
-       "0 \"ABC            \" 00 2A \r\n"},
+       "ABC            ", "00 ", "2A"},
       {"offset 164 translated", [h](D64Builder &b) { b.setByte(h + 164, 'X'); },
-       "0 \"BLANK           \" 00X2A \r\n"},
+       "BLANK           ", "00X", "2A"},
       {"offset 164 vanishes", [h](D64Builder &b) { b.setByte(h + 164, 0); },
-       "0 \"BLANK           \" 002A \r\n"},
-      {"fill byte in the DOS type",
-       [](D64Builder &b) { b.dosType("\xA0" "A"); },
-       "0 \"BLANK           \" 00 A \r\n"},
+       "BLANK           ", "00", "2A"},
+      {"fill byte in the DOS type vanishes",
+       [](D64Builder &b) { b.dosType("\xA0" "A"); }, "BLANK           ",
+       "00 ", "A"},
       {"graphics", [](D64Builder &b) { b.diskName("\x5F\xD3\xC0"); },
-       "0 \"\u2190\u2665\u2500             \" 00 2A \r\n"},
+       "\x1B\x03\xC4             ", "00 ", "2A"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     D64Builder image;
     c.edit(image);
-    EXPECT_EQ(headerLine(image), c.line);
+    DiskHeader header = headerOf(image);
+    EXPECT_EQ(header.diskName, c.diskName);
+    EXPECT_EQ(header.diskId, c.diskId);
+    EXPECT_EQ(header.dosType, c.dosType);
   }
 }
 
@@ -91,10 +82,10 @@ TEST(ReadDiskHeader, ImageEndingBeforeTheHeader) {
   shortImage.truncate(HeaderSectorOffset);
   DiskHeader header = headerOf(shortImage);
   EXPECT_EQ(header.firstDirectory, (SectorLink{0, 0}));
-  EXPECT_EQ(headerLine(shortImage), "0 \"\"  \r\n");
-  StringConsoleOutput out;
-  printFreeBlocksLine(out, header);
-  EXPECT_EQ(out.text(), "0 BLOCKS FREE\r\n\r\n");
+  EXPECT_EQ(header.freeBlocks, 0u);
+  EXPECT_EQ(header.diskName, "");
+  EXPECT_EQ(header.diskId, "");
+  EXPECT_EQ(header.dosType, "");
 }
 
 } // namespace

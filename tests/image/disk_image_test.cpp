@@ -71,6 +71,8 @@ TEST(ReadSector, GivesZeroAtAndBeyondTheEnd) {
 TEST(ReadSector, CutByTheEndOfTheFileFillsWithZeros) {
   std::vector<std::uint8_t> bytes(HeaderSectorOffset + 10, 0xEE);
   DiskImage image = imageOf(bytes);
+  // A whole sector first, so the buffer holds no zeros to start from.
+  ASSERT_EQ(image.readSector(0)[SectorSize - 1], 0xEE);
   const SectorBytes &sector = image.readSector(HeaderSectorOffset);
   EXPECT_EQ(sector[9], 0xEE);
   EXPECT_EQ(sector[10], 0);
@@ -100,17 +102,41 @@ TEST(SectorLinkOf, LastByteOfTheFileIsTheTrack) {
             (SectorLink{0x11, 0}));
 }
 
-class FailingSource final : public ImageSource {
+/// Reads like a file, but fails once at one offset after scribbling over
+/// the buffer, as a read cut short by an error may.
+class FailingOnceSource final : public ImageSource {
 public:
-  std::size_t readAt(std::uint64_t, std::span<std::uint8_t>) override {
-    throw RunFailure("injected");
+  FailingOnceSource(std::vector<std::uint8_t> bytes, std::uint64_t failAt)
+      : inner_(std::move(bytes)), failAt_(failAt) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    ++reads;
+    if (offset == failAt_ && !failed_) {
+      failed_ = true;
+      std::fill(out.begin(), out.end(), 0x55);
+      throw RunFailure("injected");
+    }
+    return inner_.readAt(offset, out);
   }
+  unsigned reads = 0;
+
+private:
+  MemoryImageSource inner_;
+  std::uint64_t failAt_;
+  bool failed_ = false;
 };
 
 TEST(ReadSector, AFailedReadLeavesNothingCached) {
-  DiskImage image(std::make_unique<FailingSource>());
-  EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
-  EXPECT_THROW(image.readSector(HeaderSectorOffset), RunFailure);
+  std::vector<std::uint8_t> bytes(2 * SectorSize, 0x11);
+  auto source = std::make_unique<FailingOnceSource>(bytes, SectorSize);
+  FailingOnceSource &counter = *source;
+  DiskImage image(std::move(source));
+  ASSERT_EQ(image.readSector(0)[0], 0x11); // sector 0 now in the cache
+  EXPECT_THROW(image.readSector(SectorSize), RunFailure);
+  // The buffer was scribbled on: sector 0 must be read again, not served.
+  EXPECT_EQ(image.readSector(0)[0], 0x11);
+  EXPECT_EQ(counter.reads, 3u);
+  EXPECT_EQ(image.readSector(SectorSize)[0], 0x11);
 }
 
 TEST(ReadSector, AfterCloseIsAFailureNotACrash) {

@@ -2,6 +2,7 @@
 #include "image/petscii.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tvx {
 namespace {
@@ -36,32 +37,38 @@ TEST(TranslatePetscii, RuleOrderDecidesOverlaps) {
   }
 }
 
-TEST(TranslatePetscii, CountsOverAllBytes) {
-  unsigned graphics = 0, unchanged = 0, letters = 0, nothing = 0;
+TEST(TranslatePetscii, InvariantsOverEveryByte) {
+  const std::set<unsigned> graphicRuleBytes = {
+      0xC0, 0x5E, 0xD3, 0xB0, 0xD5, 0xF0, 0xAE, 0xC9, 0xEE, 0xC2, 0xAD, 0xCA,
+      0xED, 0xBD, 0xCB, 0xFD, 0x5F, 0xA2, 0xB9, 0xAF, 0xA4, 0xC3, 0xC4, 0xC6,
+      0x14, 0xEB, 0xF3};
   for (unsigned b = 0; b < 256; ++b) {
+    SCOPED_TRACE(testing::Message() << std::hex << b);
     auto out = translatePetscii(static_cast<std::uint8_t>(b));
-    if (!out)
-      ++nothing;
-    else if (*out == b)
-      ++unchanged;
-    else if (b >= 0xC1 && b <= 0xDA && *out == b - 128)
-      ++letters;
-    else
-      ++graphics;
+    bool graphic = graphicRuleBytes.count(b) != 0;
+    if (graphic) {
+      // Every graphics rule yields a character.
+      EXPECT_TRUE(out.has_value());
+    } else if (b >= 0x20 && b <= 0x7F) {
+      // The printable range passes through unchanged.
+      EXPECT_EQ(out, static_cast<std::uint8_t>(b));
+    } else if (b >= 0xC1 && b <= 0xDA) {
+      // Shifted letters become their capitals.
+      EXPECT_EQ(out, static_cast<std::uint8_t>(b - 0x80));
+    } else {
+      // No rule, no character: 0x00-0x1F but 0x14, 0x80-0xC0, 0xDB-0xFF
+      // but the graphics, and the fill byte 0xA0 among them.
+      EXPECT_FALSE(out.has_value());
+    }
+    // Of the control range only the arrows, the heart and the box reach
+    // the screen, as glyphs; the fill byte is never a result.
     if (out && *out < 0x20) {
-      EXPECT_TRUE(*out == 0x03 || *out == 0x08 || *out == 0x18 || *out == 0x1B)
-          << b;
+      EXPECT_TRUE(*out == 0x03 || *out == 0x08 || *out == 0x18 || *out == 0x1B);
     }
     if (out) {
       EXPECT_NE(*out, ShiftedSpace);
     }
   }
-  // 0xC4 keeps its value through a graphics rule, so it counts as
-  // unchanged here: 27 rule bytes, 94 passed through.
-  EXPECT_EQ(graphics, 27u - 1u);
-  EXPECT_EQ(unchanged, 94u + 1u);
-  EXPECT_EQ(letters, 17u);
-  EXPECT_EQ(nothing, 118u);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "listing/listing.h"
 
 #include "console/console_output.h"
-#include "console/pager.h"
+#include "listing/pager.h"
 #include "support/fakes.h"
 #include "support/image_builder.h"
 

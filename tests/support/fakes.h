@@ -32,8 +32,8 @@ private:
 };
 
 /// A mouse on a virtual clock: the pause takes 200 units, waiting for input
-/// jumps to the next change of the buttons. The driver answers like a DOS
-/// mouse driver: reset gives ax -1 and bx 3, a status call keeps ax.
+/// jumps to the next change of the buttons. It answers as PointerDevice
+/// promises: reset gives ax -1 and bx 3, a status call keeps ax.
 class FakeMouse final : public PointerDevice, public Waiter {
 public:
   static constexpr unsigned PauseLength = 200;
@@ -49,12 +49,12 @@ public:
   void call(PointerRegisters &r) override {
     functions.push_back(r.ax);
     if (r.ax == ResetFunction) {
-      r.ax = -1;
-      r.bx = 3;
+      r.ax = ResetAnswerAx;
+      r.bx = ResetAnswerButtons;
     } else if (r.ax == ButtonStatusFunction) {
       r.bx = buttonsNow();
       if (failingStatus) {
-        r.ax = -1;
+        r.ax = DriverError;
         r.bx = 0x7F;
       }
     }

@@ -107,8 +107,8 @@ D64Builder &D64Builder::addFile(std::string_view petsciiName,
     bytes_[slot + 3 + i] = i < petsciiName.size()
                                ? static_cast<std::uint8_t>(petsciiName[i])
                                : Fill;
-  bytes_[slot + 28] = blocks & 0xFF;
-  bytes_[slot + 29] = blocks >> 8;
+  bytes_[slot + 28] = static_cast<std::uint8_t>(blocks & 0xFF);
+  bytes_[slot + 29] = static_cast<std::uint8_t>(blocks >> 8);
   return *this;
 }
 

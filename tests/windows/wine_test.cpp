@@ -3,6 +3,7 @@
 // the console driver types key and mouse records into it.
 #include "support/golden_images.h"
 #include "support/process.h"
+#include "support/texts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,7 @@ TEST(Wine, WhatIsNoImageFileFailsLikeAMissingOne) {
   for (const char *name : {"folder", "nul", "missing"}) {
     SCOPED_TRACE(name);
     ProcessResult r = runCommand(underWine({TvxExe, name}), "", dir.path());
-    EXPECT_EQ(r.out, "File not found\r\n");
+    EXPECT_EQ(r.out, NotFoundText);
     EXPECT_EQ(r.exitCode, 1);
   }
 }

@@ -1,5 +1,5 @@
-// Buffered writes to a descriptor, retried on EINTR and on a full
-// non-blocking descriptor.
+// Writes to a descriptor, retried on EINTR and on a full non-blocking
+// descriptor.
 #include "console/posix/fd_output.h"
 
 #include "base/run_failure.h"
@@ -10,24 +10,12 @@
 #include <unistd.h>
 
 namespace tvx {
-namespace {
 
-constexpr std::size_t OutputBufferLimit = 16384;
-
-} // namespace
-
-void FdConsoleOutput::emit(std::string_view utf8) {
-  buffer_.append(utf8);
-  if (buffer_.size() >= OutputBufferLimit)
-    flush();
-}
-
-void FdConsoleOutput::flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+void FdConsoleOutput::deliver(std::string_view utf8) {
+  while (!utf8.empty()) {
+    ssize_t n = ::write(fd_, utf8.data(), utf8.size());
     if (n >= 0) {
-      done += static_cast<std::size_t>(n);
+      utf8.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
     if (errno == EINTR)
@@ -38,11 +26,8 @@ void FdConsoleOutput::flush() {
       ::poll(&p, 1, -1);
       continue;
     }
-    // Dropped, so the failure message is not preceded by a second attempt.
-    buffer_.clear();
     throw RunFailure("write to standard output failed");
   }
-  buffer_.clear();
 }
 
 std::unique_ptr<ConsoleOutput> openStandardOutput() {

@@ -1,78 +1,69 @@
-// Reading and decoding terminal input, and the exit fence.
+// Reading and decoding terminal input, the exit fence, and byte streams.
 #include "console/posix/terminal_input.h"
 
+#include "console/posix/signal_path.h"
 #include "console/posix/terminal_sequences.h"
 
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
 namespace tvx {
 namespace {
 
-// How long the rest of an escape sequence may take to follow its ESC; a
-// key's bytes come together, a person's two keystrokes do not.
-constexpr int EscapeSequenceWaitMs = 25;
 // A terminal over a slow remote link answers late.
-constexpr int FenceWaitMs = 1000;
-constexpr std::size_t ReadChunk = 256;
+constexpr std::chrono::milliseconds FenceWait{1000};
 
-int elapsedMs(std::chrono::steady_clock::time_point since) {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - since)
-                              .count());
+int toPollTimeout(std::chrono::milliseconds wait) {
+  return static_cast<int>(wait.count());
 }
 
 } // namespace
 
-TerminalInput::TerminalInput() {
-  // A read of ReadChunk bytes gives at most one event per byte, plus one.
-  events_.reserve(ReadChunk + 1);
+void MouseReporting::switchOn() {
+  if (on_)
+    return;
+  // Noted first, so that a signal right after the write switches it off.
+  signal_path::noteMouse(true);
+  on_ = true;
+  writeToTerminal(ttyFd_, MouseOnSequence);
 }
 
-bool TerminalInput::readAvailable(int timeoutMs) {
+void MouseReporting::switchOff() {
+  if (!on_)
+    return;
+  writeToTerminal(ttyFd_, MouseOffSequence);
+  on_ = false;
+  signal_path::noteMouse(false);
+}
+
+std::size_t TerminalReader::read(std::span<std::uint8_t> into,
+                                 std::chrono::milliseconds wait) {
+  while (fd_ >= 0 && !gone_) {
+    pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, toPollTimeout(wait));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+      return 0;
+    ssize_t n = ::read(fd_, into.data(), into.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+      continue;
+    if (n <= 0) {
+      gone_ = true;
+      return 0;
+    }
+    return static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void TerminalReader::drain(InputState &state) { decoder_.drain(*this, state); }
+
+bool TerminalReader::waitForInput() {
   if (fd_ < 0 || gone_)
     return false;
-  pollfd p{fd_, POLLIN, 0};
-  int ready = ::poll(&p, 1, timeoutMs);
-  if (ready < 0 && errno == EINTR)
-    return true;
-  if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
-    return false;
-  std::uint8_t buffer[ReadChunk];
-  ssize_t n = ::read(fd_, buffer, sizeof buffer);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN))
-    return true;
-  if (n <= 0) {
-    gone_ = true;
-    return false;
-  }
-  events_.clear();
-  decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), events_);
-  for (const InputEvent &event : events_)
-    state_.apply(event);
-  return true;
-}
-
-void TerminalInput::drain() {
-  while (readAvailable(0)) {
-  }
-  // A lone ESC, or the start of a sequence whose rest is on its way.
-  while (decoder_.pending() && readAvailable(EscapeSequenceWaitMs)) {
-  }
-  if (decoder_.pending()) {
-    events_.clear();
-    decoder_.timeout(events_);
-    for (const InputEvent &event : events_)
-      state_.apply(event);
-  }
-}
-
-bool TerminalInput::waitForInput() {
-  if (fd_ < 0 || gone_)
-    return false;
-  state_.forgetPresses();
   for (;;) {
     pollfd p{fd_, POLLIN, 0};
     int n = ::poll(&p, 1, -1);
@@ -84,16 +75,48 @@ bool TerminalInput::waitForInput() {
   }
 }
 
-void TerminalInput::fence(int ttyFd) {
-  writeToTerminal(ttyFd, StatusQuery);
-  state_.clearStatus();
-  auto start = std::chrono::steady_clock::now();
-  while (!state_.statusSeen()) {
-    int left = FenceWaitMs - elapsedMs(start);
-    if (left <= 0 || !readAvailable(left))
-      break;
+void TerminalReader::sleep(std::chrono::milliseconds length) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+  timespec left{static_cast<time_t>(seconds.count()),
+                static_cast<long>(
+                    std::chrono::nanoseconds(length - seconds).count())};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  state_.clearKeys();
+}
+
+void TerminalReader::fence(int ttyFd, InputState &state) {
+  writeToTerminal(ttyFd, StatusQuery);
+  state.clearStatus();
+  auto deadline = std::chrono::steady_clock::now() + FenceWait;
+  std::array<std::uint8_t, 256> buffer;
+  while (!state.statusSeen() && !gone_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      break;
+    std::size_t got = read(buffer, left);
+    if (got == 0)
+      break;
+    decoder_.feed(std::span(buffer.data(), got), state);
+  }
+  state.clearKeys();
+}
+
+std::optional<std::uint8_t> FdByteReader::readByte() {
+  for (;;) {
+    std::uint8_t byte = 0;
+    ssize_t n = ::read(fd_, &byte, 1);
+    if (n == 1)
+      return byte;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd_, POLLIN, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    return std::nullopt;
+  }
 }
 
 } // namespace tvx

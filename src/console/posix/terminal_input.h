@@ -1,42 +1,60 @@
-// The controlling terminal's input: what waits there, decoded into keys,
-// held buttons and status answers.
+// The controlling terminal's input: bytes read and decoded into events, the
+// exit fence, and standard input read as a plain byte stream.
 #pragma once
 
+#include "console/console_input.h"
 #include "console/input_decoder.h"
-
-#include <vector>
 
 namespace tvx {
 
-class TerminalInput {
+/// Mouse reporting of the controlling terminal, told to the signal path.
+class MouseReporting {
 public:
-  TerminalInput();
+  explicit MouseReporting(int ttyFd) : ttyFd_(ttyFd) {}
+  void switchOn();
+  void switchOff();
+  bool isOn() const { return on_; }
+
+private:
+  int ttyFd_;
+  bool on_ = false;
+};
+
+class TerminalReader final : public InputReader, private ByteStream {
+public:
+  explicit TerminalReader(MouseReporting &mouse) : mouse_(mouse) {}
 
   /// The terminal to read from now on; until then there is none.
   void attach(int fd) { fd_ = fd; }
 
-  /// Reads every byte waiting. A lone ESC at the end waits briefly for the
-  /// rest of a sequence before it counts as the Escape key.
-  void drain();
-
-  /// Blocks until more input arrives; false once the terminal has gone.
-  bool waitForInput();
+  void drain(InputState &state) override;
+  bool waitForInput() override;
+  void switchMouseOn() override { mouse_.switchOn(); }
+  void sleep(std::chrono::milliseconds length) override;
 
   /// Sends a status query on `ttyFd` and discards input until its answer
   /// arrives (or a second passes): reports that were in flight when
   /// reporting went off come before the answer and never reach the shell.
-  void fence(int ttyFd);
-
-  InputState &state() { return state_; }
+  void fence(int ttyFd, InputState &state);
 
 private:
-  bool readAvailable(int timeoutMs);
+  std::size_t read(std::span<std::uint8_t> into,
+                   std::chrono::milliseconds wait) override;
 
+  MouseReporting &mouse_;
   int fd_ = -1;
   bool gone_ = false;
-  InputDecoder decoder_;
-  InputState state_;
-  std::vector<InputEvent> events_; // reused, so reading never allocates
+  TerminalStreamDecoder decoder_;
+};
+
+/// Standard input that is not the controlling terminal.
+class FdByteReader final : public ByteReader {
+public:
+  explicit FdByteReader(int fd) : fd_(fd) {}
+  std::optional<std::uint8_t> readByte() override;
+
+private:
+  int fd_;
 };
 
 } // namespace tvx

@@ -1,19 +1,13 @@
-// Terminal modes, mouse reporting and the waits of one run.
+// Terminal modes and mouse reporting for one run.
 #include "console/posix/terminal_session.h"
 
 #include "console/posix/signal_path.h"
-#include "console/posix/terminal_sequences.h"
 
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace tvx {
 namespace {
-
-constexpr long PauseNanoseconds = 200'000'000;
 
 int openControllingTerminal() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -39,76 +33,24 @@ termios rawModeOf(const termios &saved) {
 
 } // namespace
 
-void MouseReporting::switchOn() {
-  if (on_)
-    return;
-  // Noted first, so that a signal right after the write switches it off.
-  signal_path::noteMouse(true);
-  on_ = true;
-  writeToTerminal(ttyFd_, MouseOnSequence);
-}
-
-void MouseReporting::switchOff() {
-  if (!on_)
-    return;
-  writeToTerminal(ttyFd_, MouseOffSequence);
-  on_ = false;
-  signal_path::noteMouse(false);
-}
-
-KeyRead TerminalSession::TerminalKeys::takeKey() {
-  input_.drain();
-  if (!input_.state().hasKey())
-    return {};
-  return {KeyRead::Status::Key, input_.state().takeKey()};
-}
-
-KeyRead TerminalSession::StreamKeys::takeKey() {
-  for (;;) {
-    std::uint8_t byte = 0;
-    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1)
-      return {KeyRead::Status::Key, byte};
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      ::poll(&p, 1, -1);
-      continue;
-    }
-    return {KeyRead::Status::InputEnded};
-  }
-}
-
-std::uint8_t TerminalSession::MousePointer::heldButtons() {
-  input_.drain();
-  return input_.state().buttons();
-}
-
-void TerminalSession::TerminalWaiter::pause() {
-  timespec left{0, PauseNanoseconds};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-  // What happened during the pause is known only as its end state.
-  input_.drain();
-  input_.state().forgetPresses();
-}
-
-bool TerminalSession::TerminalWaiter::waitForInput() {
-  return input_.waitForInput();
-}
-
 TerminalSession::TerminalSession()
-    : ttyFd_(openControllingTerminal()),
-      mouse_(ttyFd_), terminalKeys_(input_), pointer_(input_, mouse_),
-      waiter_(input_) {
-  keyboardIsTerminal_ = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
-  pointerPresent_ = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
-  if (!keyboardIsTerminal_ && !pointerPresent_)
+    : ttyFd_(openControllingTerminal()), mouse_(ttyFd_), reader_(mouse_),
+      stream_(STDIN_FILENO) {
+  bool keyboardIsTerminal =
+      ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
+  bool pointerPresent = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
+  auto start = [&](bool keyboard, bool pointer) {
+    input_.emplace(&reader_, stream_, keyboard, pointer);
+  };
+  if (!keyboardIsTerminal && !pointerPresent)
+    {
+    start(false, false);
     return;
-  int fd = keyboardIsTerminal_ ? STDIN_FILENO : ttyFd_;
-  if (::tcgetattr(fd, &saved_) != 0) {
-    pointerPresent_ = keyboardIsTerminal_ = false;
+  }
+  int fd = keyboardIsTerminal ? STDIN_FILENO : ttyFd_;
+  if (::tcgetattr(fd, &saved_) != 0)
+    {
+    start(false, false);
     return;
   }
   // TCSANOW keeps keys typed ahead of the start for the Escape check.
@@ -118,12 +60,13 @@ TerminalSession::TerminalSession()
   signal_path::arm(fd, saved_, raw, ttyFd_);
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
     signal_path::disarm();
-    pointerPresent_ = keyboardIsTerminal_ = false;
+    start(false, false);
     return;
   }
   terminalFd_ = fd;
   rawActive_ = true;
-  input_.attach(fd);
+  reader_.attach(fd);
+  start(keyboardIsTerminal, pointerPresent);
 }
 
 TerminalSession::~TerminalSession() {
@@ -132,18 +75,6 @@ TerminalSession::~TerminalSession() {
     ::close(ttyFd_);
 }
 
-KeySource &TerminalSession::keys() {
-  if (keyboardIsTerminal_)
-    return terminalKeys_;
-  return streamKeys_;
-}
-
-PointerDevice *TerminalSession::pointer() {
-  return pointerPresent_ ? &pointer_ : nullptr;
-}
-
-Waiter &TerminalSession::waiter() { return waiter_; }
-
 void TerminalSession::restore() noexcept {
   if (!rawActive_ && !mouse_.isOn())
     return;
@@ -151,7 +82,7 @@ void TerminalSession::restore() noexcept {
   if (mouse_.isOn()) {
     mouse_.switchOff();
     if (rawActive_)
-      input_.fence(ttyFd_);
+      reader_.fence(ttyFd_, input_->state());
   }
   if (rawActive_) {
     ::tcsetattr(terminalFd_, TCSANOW, &saved_); // a failure is too late to mend

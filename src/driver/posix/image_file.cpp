@@ -98,48 +98,48 @@ struct ImageFileFinder::Cache {
   }
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
-  /// stands for `exact`, typed as `typed`.
-  std::string match(const std::string &folder, std::string_view exact,
-                    std::string_view typed) {
-    if (exact.empty() || exact == "." || exact == ".." || exact.size() > NAME_MAX)
-      return std::string(exact);
-    if (exists(folder + std::string(exact)))
-      return std::string(exact);
+  /// stands for `rulesName`, typed as `typedName`.
+  std::string match(const std::string &folder, std::string_view rulesName,
+                    std::string_view typedName) {
+    if (rulesName.empty() || rulesName == "." || rulesName == ".." || rulesName.size() > NAME_MAX)
+      return std::string(rulesName);
+    if (exists(folder + std::string(rulesName)))
+      return std::string(rulesName);
     // Direct, before listing: a folder may be entered but not listed.
-    if (typed != exact && exists(folder + std::string(typed)))
-      return std::string(typed);
+    if (typedName != rulesName && exists(folder + std::string(typedName)))
+      return std::string(typedName);
     for (const std::string &name : listing(folder)) {
-      if (equalIgnoringAsciiCase(name, exact))
+      if (equalIgnoringAsciiCase(name, rulesName))
         return name; // the listing is sorted: the first in byte order
     }
-    return std::string(exact);
+    return std::string(rulesName);
   }
 };
 
 ImageFileFinder::ImageFileFinder() : cache_(std::make_unique<Cache>()) {}
 ImageFileFinder::~ImageFileFinder() = default;
 
-std::string ImageFileFinder::resolve(std::string_view exact,
-                                     std::string_view typed) {
+std::string ImageFileFinder::resolve(std::string_view rulesName,
+                                     std::string_view typedName) {
   // Upper-casing touches only letters, so both spellings split alike.
-  if (typed.size() != exact.size())
-    typed = exact;
+  if (typedName.size() != rulesName.size())
+    typedName = rulesName;
   std::string path;
   std::size_t start = 0;
   for (;;) {
-    std::size_t end = exact.find(Separator, start);
+    std::size_t end = rulesName.find(Separator, start);
     bool last = end == std::string_view::npos;
-    std::size_t length = last ? exact.size() - start : end - start;
-    std::string_view exactPart = exact.substr(start, length);
-    std::string_view typedPart = typed.substr(start, length);
+    std::size_t length = last ? rulesName.size() - start : end - start;
+    std::string_view rulesPart = rulesName.substr(start, length);
+    std::string_view typedPart = typedName.substr(start, length);
     if (last)
-      return path + cache_->match(path, exactPart, typedPart);
-    std::string_view folderKey = exact.substr(0, end + 1);
+      return path + cache_->match(path, rulesPart, typedPart);
+    std::string_view folderKey = rulesName.substr(0, end + 1);
     auto known = cache_->folders.find(folderKey);
     if (known != cache_->folders.end()) {
       path = known->second;
     } else {
-      path += cache_->match(path, exactPart, typedPart);
+      path += cache_->match(path, rulesPart, typedPart);
       path.push_back(Separator);
       cache_->folders.emplace(std::string(folderKey), path);
     }
@@ -147,11 +147,11 @@ std::string ImageFileFinder::resolve(std::string_view exact,
   }
 }
 
-std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view exact,
-                                                   std::string_view typed) {
-  if (exact.size() > MaxNameLength)
+std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
+                                                   std::string_view typedName) {
+  if (rulesName.size() > MaxNameLength)
     return nullptr;
-  std::string path = resolve(exact, typed);
+  std::string path = resolve(rulesName, typedName);
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)

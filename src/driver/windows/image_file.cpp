@@ -60,16 +60,16 @@ struct ImageFileFinder::Cache {};
 ImageFileFinder::ImageFileFinder() = default;
 ImageFileFinder::~ImageFileFinder() = default;
 
-std::string ImageFileFinder::resolve(std::string_view exact,
-                                     std::string_view typed) {
-  return std::string(typed.size() == exact.size() ? typed : exact);
+std::string ImageFileFinder::resolve(std::string_view rulesName,
+                                     std::string_view typedName) {
+  return std::string(typedName.size() == rulesName.size() ? typedName : rulesName);
 }
 
-std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view exact,
-                                                   std::string_view typed) {
-  if (exact.size() > MaxNameLength)
+std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
+                                                   std::string_view typedName) {
+  if (rulesName.size() > MaxNameLength)
     return nullptr;
-  std::wstring path = toUtf16(resolve(exact, typed));
+  std::wstring path = toUtf16(resolve(rulesName, typedName));
   // Others may go on reading, writing or even deleting it: tvx reads a
   // snapshot of whatever is there, as on other systems.
   HANDLE file = ::CreateFileW(

@@ -1,10 +1,20 @@
-// The pager's stop rules and the closing prompt.
-#include "console/pager.h"
+// The Escape check, the pager's stop rules and the closing prompt.
+#include "listing/pager.h"
 
 #include "console/console_output.h"
+#include "console/key_source.h"
 #include "console/pointer.h"
 
 namespace tvx {
+
+EscapeCheck pollEscape(KeySource &keys) {
+  KeyRead key = keys.takeKey();
+  if (key.status == KeyRead::Status::InputEnded)
+    return EscapeCheck::InputEnded;
+  if (key.status == KeyRead::Status::Key && key.code == EscapeKeyCode)
+    return EscapeCheck::Escape;
+  return EscapeCheck::None;
+}
 
 void ListingPager::slotDone(bool linePrinted) {
   if (linePrinted)
@@ -14,12 +24,12 @@ void ListingPager::slotDone(bool linePrinted) {
     return;
   if (linesPrinted_ == FirstStopCount && slotsSinceStop_ == FirstStopCount)
     pageStop();
-  if (linesPrinted_ > LaterStopMinLines && slotsSinceStop_ == LaterStopSlots)
+  if (linesPrinted_ > LaterStopLinesAbove && slotsSinceStop_ == LaterStopSlots)
     pageStop();
 }
 
 void ListingPager::pageStop() {
-  out_.writePiece("-- More --");
+  out_.writePiece(MorePrompt);
   out_.flush();
   pointer_.waitForPointerButton();
   slotsSinceStop_ = 0;
@@ -27,7 +37,7 @@ void ListingPager::pageStop() {
 }
 
 void closingPrompt(ConsoleOutput &out, PointerWait &pointer) {
-  out.writePiece("Press any mouse button to close");
+  out.writePiece(ClosingPromptText);
   out.lineEnd();
   out.flush();
   pointer.waitForPointerButton();

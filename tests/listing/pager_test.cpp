@@ -1,8 +1,8 @@
 // The pager's stop rules, the pointer wait and the Escape check, scripted.
-#include "console/pager.h"
+#include "listing/pager.h"
 
+#include "console/console_input.h"
 #include "console/console_output.h"
-#include "console/key_source.h"
 #include "console/pointer.h"
 #include "support/fakes.h"
 
@@ -78,9 +78,10 @@ TEST(ListingPager, PageStopOutput) {
     out.lineEnd();
     pager.slotDone(true);
   }
+  // Flushed before the wait, so the prompt shows while it lasts.
+  EXPECT_EQ(out.flushes(), 1u);
   EXPECT_EQ(out.text().substr(out.text().size() - 15), "L\r\n-- More --\r\n");
   EXPECT_EQ(pager.slotsSinceStop(), 0u);
-  EXPECT_GE(out.flushes(), 1u);
 }
 
 TEST(PointerWait, OnlyTheFirstWaitResetsTheDriver) {
@@ -156,27 +157,38 @@ TEST(ClosingPrompt, PromptThenWait) {
 }
 
 TEST(ButtonStatePointer, AnswersAsAMouseDriver) {
-  struct Pointer final : ButtonStatePointer {
-    void switchReportingOn() override { ++switchedOn; }
-    std::uint8_t heldButtons() override { return 5; }
+  struct Reader final : InputReader {
+    void drain(InputState &state) override {
+      ++drains;
+      state.apply({InputEvent::Kind::ButtonPress, LeftButtonBit});
+      state.apply({InputEvent::Kind::ButtonPress, MiddleButtonBit});
+    }
+    bool waitForInput() override { return true; }
+    void switchMouseOn() override { ++switchedOn; }
+    void sleep(std::chrono::milliseconds) override {}
+    int drains = 0;
     int switchedOn = 0;
-  } pointer;
+  } reader;
+  InputState state;
+  ButtonStatePointer pointer(reader, state);
   PointerRegisters r;
   r.cx = 77;
   pointer.call(r); // ax 0: reset
   EXPECT_EQ(r.ax, ResetAnswerAx);
   EXPECT_EQ(r.bx, ResetAnswerButtons);
-  EXPECT_EQ(pointer.switchedOn, 1);
+  EXPECT_EQ(reader.switchedOn, 1);
+  EXPECT_EQ(reader.drains, 0);
   r.ax = ButtonStatusFunction;
   pointer.call(r);
   EXPECT_EQ(r.ax, ButtonStatusFunction); // left as it was
   EXPECT_EQ(r.bx, 5);
+  EXPECT_EQ(reader.drains, 1);
   r.ax = 7; // a function it does not know: nothing changes
   r.bx = 9;
   pointer.call(r);
   EXPECT_EQ(r.bx, 9);
   EXPECT_EQ(r.cx, 77);
-  EXPECT_EQ(pointer.switchedOn, 1);
+  EXPECT_EQ(reader.switchedOn, 1);
 }
 
 } // namespace
