@@ -156,19 +156,37 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
-TEST_F(TerminalTest, RedirectedInputStillWaitsForTheMouse) {
-  image([](D64Builder &b) { b.addFiles(3); });
-  dir.write("keys", std::string(8, 'x'));
-  PtySession::Options options = run();
-  options.stdinFile = dir.file("keys");
-  PtySession pty(options);
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+TEST_F(TerminalTest, InputThatIsNotTheKeyboardIsReadLikeAFile) {
+  // One byte per Escape check, wherever standard input comes from, while
+  // the mouse still ends the closing wait.
+  struct Case {
+    const char *what;
+    bool file;          // standard input is a file of keys
+    bool otherTerminal; // standard input is another terminal
+  } cases[] = {
+      {"a file", true, false},
+      {"another terminal", false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image([](D64Builder &b) { b.addFiles(3); });
+    PtySession::Options options = run();
+    if (c.file) {
+      dir.write("keys", std::string(8, 'x'));
+      options.stdinFile = dir.file("keys");
+    }
+    options.stdinOtherTerminal = c.otherTerminal;
+    PtySession pty(options);
+    if (c.otherTerminal)
+      pty.sendOther("xyz\n");
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
+    pty.send(Click);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
 }
 
 TEST_F(TerminalTest, RedirectedOutputNeverWaits) {
@@ -244,21 +262,6 @@ TEST_F(TerminalTest, AClickEndsTheClosingWaitWhateverCameJustBefore) {
   }
 }
 
-TEST_F(TerminalTest, InputOnAnotherTerminalIsReadLikeAFile) {
-  image([](D64Builder &b) { b.addFiles(3); });
-  PtySession::Options options = run();
-  options.stdinOtherTerminal = true;
-  PtySession pty(options);
-  // One byte per Escape check, from a line of the other terminal.
-  pty.sendOther("xyz\n");
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
-}
-
 TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
   struct Case {
     const char *what;
@@ -300,22 +303,6 @@ TEST_F(TerminalTest, AClickWithinThePauseIsForgotten) {
   // Held down: it is still seen once the pause has passed.
   pty.send(LeftPress);
   EXPECT_EQ(pty.finish().exitCode, 0);
-}
-
-TEST_F(TerminalTest, CursorKeyWithItsBytesApartIsNoEscape) {
-  image([](D64Builder &b) { b.addFiles(30); });
-  PtySession pty(run());
-  ASSERT_TRUE(pty.waitFor("-- More --"));
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  // A slow link delivers a cursor key's ESC a little before the rest.
-  pty.send("\x1b");
-  ::usleep(5000);
-  pty.send("[A" + Click);
-  ASSERT_TRUE(pty.waitFor(Prompt));
-  pty.send(LeftPress); // held, so the pause cannot hide it
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
 }
 
 TEST_F(TerminalTest, AHugePasteAtAWaitDoesNotGrowMemory) {

@@ -14,16 +14,20 @@
 namespace tvx::test {
 namespace {
 
-
 TEST(HostileFiles, NothingThatIsNoImageFileIsOpened) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("dir.d64"));
+  // A FIFO fails at its first read whatever the type check says; this row
+  // shows that opening it does not block. The character devices, which
+  // read like an empty disk, are what pin the type check.
   ASSERT_EQ(::mkfifo(dir.file("fifo.d64").c_str(), 0644), 0);
   std::filesystem::create_symlink("loop.d64", dir.file("loop.d64"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.d64"));
   const std::string tooLong(5000, 'L');
-  for (const std::string &name : {std::string("dir"), std::string("fifo"),
-                                  std::string("loop"), tooLong,
-                                  std::string("no/such/dir/x")}) {
+  for (const std::string &name :
+       {std::string("dir"), std::string("fifo"), std::string("loop"), tooLong,
+        std::string("no/such/dir/x"), std::string("/dev/zero"),
+        std::string("/dev/null"), std::string("zero")}) {
     SCOPED_TRACE(name.substr(0, 20));
     ProcessResult r = runTvx({name}, "", dir.path());
     EXPECT_EQ(r.out, NotFoundText);

@@ -43,6 +43,19 @@ TEST(ImageFileFinder, ExactThenTypedThenFirstInByteOrder) {
   EXPECT_EQ(resolve(base + "A.D64", base + "a.D64"), base + "A.D64");
 }
 
+TEST(ImageFileFinder, AnExactNameThatIsADanglingLinkStillWins) {
+  // The exact spelling is an entry of the folder, dangling or not; it is
+  // what opens (and fails), not the file spelled as typed.
+  test::TempDir dir;
+  dir.write("games.d64", "x");
+  std::filesystem::create_symlink("gone.d64", dir.file("GAMES.D64"));
+  std::string base = dir.path() + "/";
+  EXPECT_EQ(resolve(base + "GAMES.D64", base + "games.d64"),
+            base + "GAMES.D64");
+  EXPECT_EQ(ImageFileFinder().open(base + "GAMES.D64", base + "games.d64"),
+            nullptr);
+}
+
 TEST(ImageFileFinder, RelativeAndMissing) {
   test::TempDir dir;
   dir.write("games.d64", "x");

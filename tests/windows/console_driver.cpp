@@ -69,6 +69,34 @@ template <class Ready> bool waitUntil(HANDLE process, Ready ready) {
   return false;
 }
 
+/// What a scenario types, and when.
+struct Scenario {
+  const wchar_t *name;
+  bool escapeFirst = false; // Escape typed before tvx starts
+  bool ctrlC = false;       // Ctrl-C once tvx waits for a button
+  DWORD press = 0;          // the button held down once tvx waits, if any
+  bool notButtons = false;  // a key, a wheel turn and a move first
+  bool mustHold = false;    // tvx must still wait StillWaitingMs later
+};
+
+const Scenario Scenarios[] = {
+    {L"left", false, false, FROM_LEFT_1ST_BUTTON_PRESSED},
+    {L"right", false, false, RIGHTMOST_BUTTON_PRESSED},
+    {L"middle", false, false, FROM_LEFT_2ND_BUTTON_PRESSED},
+    {L"drop", false, false, FROM_LEFT_1ST_BUTTON_PRESSED, false, true},
+    {L"page", false, false, FROM_LEFT_1ST_BUTTON_PRESSED, false, true},
+    {L"not-buttons", false, false, FROM_LEFT_1ST_BUTTON_PRESSED, true, true},
+    {L"escape-first", true},
+    {L"ctrl-c", false, true},
+};
+
+const Scenario *scenarioNamed(const std::wstring &name) {
+  for (const Scenario &s : Scenarios)
+    if (name == s.name)
+      return &s;
+  return nullptr;
+}
+
 std::wstring quoted(const wchar_t *argument) {
   std::wstring out = L"\"";
   for (const wchar_t *c = argument; *c; ++c) {
@@ -84,7 +112,9 @@ std::wstring quoted(const wchar_t *argument) {
 int wmain(int argc, wchar_t **argv) {
   if (argc < 3)
     return fail("usage: console_driver SCENARIO TVX.EXE [ARGUMENT...]");
-  std::wstring scenario = argv[1];
+  const Scenario *scenario = scenarioNamed(argv[1]);
+  if (!scenario)
+    return fail("no such scenario");
   conin = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, 0, nullptr);
@@ -92,7 +122,7 @@ int wmain(int argc, wchar_t **argv) {
     return fail("no console input", ::GetLastError());
   const DWORD before = inputMode();
 
-  if (scenario == L"escape-first")
+  if (scenario->escapeFirst)
     type(VK_ESCAPE, 27);
 
   std::wstring command = quoted(argv[2]);
@@ -110,39 +140,28 @@ int wmain(int argc, wchar_t **argv) {
     DWORD now = inputMode();
     return now != before && (now & ENABLE_MOUSE_INPUT);
   };
-  DWORD press = 0;
-  if (scenario == L"left" || scenario == L"drop")
-    press = FROM_LEFT_1ST_BUTTON_PRESSED;
-  else if (scenario == L"right")
-    press = RIGHTMOST_BUTTON_PRESSED;
-  else if (scenario == L"middle" || scenario == L"not-buttons" ||
-           scenario == L"page")
-    press = scenario == L"middle" ? FROM_LEFT_2ND_BUTTON_PRESSED
-                                  : FROM_LEFT_1ST_BUTTON_PRESSED;
-
-  if (scenario == L"ctrl-c") {
+  if (scenario->ctrlC || scenario->press != 0) {
     if (!waitUntil(child.hProcess, mouseOn))
       return fail("tvx ended before it waited for a button");
+  }
+  if (scenario->ctrlC) {
     // The event reaches every process of the console: not this one.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   }
-  if (press != 0) {
-    if (!waitUntil(child.hProcess, mouseOn))
-      return fail("tvx ended before it waited for a button");
-    if (scenario == L"not-buttons") {
-      type('Q', L'q');
-      write(mouse(0x00780000, MOUSE_WHEELED));
-      write(mouse(FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED));
-      write(mouse(0)); // and let go again, still no press record
-    }
-    // The pause and the page stop must hold, whatever came so far.
-    if (scenario != L"left" && scenario != L"right" && scenario != L"middle" &&
-        ::WaitForSingleObject(child.hProcess, StillWaitingMs) == WAIT_OBJECT_0)
-      return fail("tvx did not wait for a button");
-    // Held down, so that the fixed pause cannot hide it.
-    write(mouse(press));
+  if (scenario->notButtons) {
+    type('Q', L'q');
+    write(mouse(0x00780000, MOUSE_WHEELED));
+    write(mouse(FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED));
+    write(mouse(0)); // and let go again, still no press record
   }
+  // The pause and the page stop must hold, whatever came so far.
+  if (scenario->mustHold &&
+      ::WaitForSingleObject(child.hProcess, StillWaitingMs) == WAIT_OBJECT_0)
+    return fail("tvx did not wait for a button");
+  // Held down, so that the fixed pause cannot hide it.
+  if (scenario->press != 0)
+    write(mouse(scenario->press));
   if (::WaitForSingleObject(child.hProcess, SafetyNetMs) != WAIT_OBJECT_0) {
     ::TerminateProcess(child.hProcess, 99);
     return fail("tvx did not end");
@@ -152,7 +171,7 @@ int wmain(int argc, wchar_t **argv) {
   // Windows ends a process by Ctrl-C with STATUS_CONTROL_C_EXIT; wine's
   // default handler ends it with 0.
   bool expected = status == 0 ||
-                  (scenario == L"ctrl-c" && status == STATUS_CONTROL_C_EXIT);
+                  (scenario->ctrlC && status == STATUS_CONTROL_C_EXIT);
   if (!expected)
     return fail("exit status", status);
   if (inputMode() != before)

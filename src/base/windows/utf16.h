@@ -7,8 +7,8 @@
 
 namespace tvx {
 
-/// UTF-8 as UTF-16; text that is not UTF-8 is read in the ANSI code page,
-/// as the command line of an older program would be.
+/// UTF-8 as UTF-16. Text that is not valid UTF-8 is taken to be in the
+/// ANSI code page, so any bytes give some name rather than none.
 inline std::wstring toUtf16(std::string_view text) {
   if (text.empty())
     return {};
