@@ -3,16 +3,36 @@
 
 #include "console/cp437.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace tvx {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-// Delivered once this much waits: a listing of any size needs no more.
-constexpr std::size_t OutputBufferLimit = 16384;
-constexpr unsigned char FirstPrintable = 0x20;
-constexpr unsigned char DeleteByte = 0x7F;
+// Delivered when full: a screenful many times over, in one write.
+constexpr std::size_t OutputBufferSize = 16384;
+
+bool isPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
+/// Whether all eight bytes of `word` are printable ASCII, 0x20 to 0x7E, by
+/// the classic byte-wise tests: no byte below 0x20, and none above 0x7E.
+constexpr bool allPrintableAscii(std::uint64_t word) {
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t TopBits = Ones * 0x80;
+  std::uint64_t below = (word - Ones * 0x20) & ~word & TopBits;
+  std::uint64_t above = ((word + Ones * (0x7F - 0x7E)) | word) & TopBits;
+  return (below | above) == 0;
+}
+
+static_assert(allPrintableAscii(0x2020202020202020) &&
+              allPrintableAscii(0x7E7E7E7E7E7E7E7E) &&
+              !allPrintableAscii(0x2020201F20202020) &&
+              !allPrintableAscii(0x7F20202020202020) &&
+              !allPrintableAscii(0x20202020202020FF));
+
+constexpr std::size_t WordBytes = sizeof(std::uint64_t);
 
 bool isControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
@@ -63,31 +83,59 @@ std::size_t hostUnit(std::string_view text, bool &drawn) {
 
 } // namespace
 
-ConsoleOutput::ConsoleOutput() { buffer_.reserve(OutputBufferLimit + 256); }
+ConsoleOutput::ConsoleOutput()
+    : buffer_(std::make_unique_for_overwrite<char[]>(OutputBufferSize)),
+      capacity_(OutputBufferSize) {}
 
-void ConsoleOutput::startPiece(std::size_t columns) {
+char *ConsoleOutput::reserve(std::size_t bytes) {
+  if (used_ + bytes > capacity_) {
+    flush();
+    if (bytes > capacity_) {
+      // One piece longer than the whole buffer.
+      buffer_ = std::make_unique_for_overwrite<char[]>(bytes);
+      capacity_ = bytes;
+    }
+  }
+  return buffer_.get() + used_;
+}
+
+void ConsoleOutput::startPiece(std::size_t columns, std::size_t maxBytes) {
+  reserve(LineEnd.size() + maxBytes);
   if (column_ > 0 && column_ + columns > ConsoleWidth) {
-    buffer_.append(LineEnd);
+    std::memcpy(buffer_.get() + used_, LineEnd.data(), LineEnd.size());
+    used_ += LineEnd.size();
     column_ = 0;
   }
 }
 
 void ConsoleOutput::endPiece(std::size_t columns) {
   column_ = (column_ + columns) % ConsoleWidth;
-  if (buffer_.size() >= OutputBufferLimit)
-    flush();
 }
 
 void ConsoleOutput::writePiece(std::string_view cp437) {
-  startPiece(cp437.size());
-  for (char c : cp437) {
-    auto byte = static_cast<unsigned char>(c);
-    // Printable ASCII is its own glyph and its own UTF-8.
-    if (byte >= FirstPrintable && byte < DeleteByte)
-      buffer_.push_back(c);
-    else
-      buffer_.append(cp437Utf8(byte));
+  startPiece(cp437.size(), MaxGlyphBytes * cp437.size());
+  char *out = buffer_.get() + used_;
+  const char *in = cp437.data();
+  const char *end = in + cp437.size();
+  while (in != end) {
+    // Printable ASCII is its own glyph and its own UTF-8: copied eight
+    // bytes at a time while it lasts.
+    std::uint64_t word = 0;
+    if (end - in >= static_cast<std::ptrdiff_t>(WordBytes) &&
+        (std::memcpy(&word, in, WordBytes), allPrintableAscii(word))) {
+      std::memcpy(out, &word, WordBytes);
+      in += WordBytes;
+      out += WordBytes;
+      continue;
+    }
+    if (isPrintableAscii(*in)) {
+      *out++ = *in++;
+      continue;
+    }
+    std::string_view glyph = cp437Utf8(static_cast<unsigned char>(*in++));
+    out = std::copy(glyph.begin(), glyph.end(), out);
   }
+  used_ = static_cast<std::size_t>(out - buffer_.get());
   endPiece(cp437.size());
 }
 
@@ -97,34 +145,35 @@ void ConsoleOutput::writeHostPiece(std::string_view hostText) {
   bool drawn = false;
   for (std::string_view rest = hostText; !rest.empty(); ++columns)
     rest.remove_prefix(hostUnit(rest, drawn));
-  startPiece(columns);
+  // A drawn byte takes at most MaxGlyphBytes, valid UTF-8 its own length.
+  startPiece(columns, MaxGlyphBytes * hostText.size());
+  char *out = buffer_.get() + used_;
   while (!hostText.empty()) {
     std::size_t length = hostUnit(hostText, drawn);
-    if (drawn)
-      buffer_.append(cp437Utf8(static_cast<std::uint8_t>(hostText.front())));
-    else
-      buffer_.append(hostText.substr(0, length));
+    std::string_view bytes =
+        drawn ? cp437Utf8(static_cast<std::uint8_t>(hostText.front()))
+              : hostText.substr(0, length);
+    out = std::copy(bytes.begin(), bytes.end(), out);
     hostText.remove_prefix(length);
   }
+  used_ = static_cast<std::size_t>(out - buffer_.get());
   endPiece(columns);
 }
 
 void ConsoleOutput::lineEnd() {
-  buffer_.append(LineEnd);
+  std::memcpy(reserve(LineEnd.size()), LineEnd.data(), LineEnd.size());
+  used_ += LineEnd.size();
   column_ = 0;
 }
 
 void ConsoleOutput::flush() {
-  if (buffer_.empty())
+  if (used_ == 0)
     return;
-  try {
-    deliver(buffer_);
-  } catch (...) {
-    // Dropped, so the failure message is not preceded by a second attempt.
-    buffer_.clear();
-    throw;
-  }
-  buffer_.clear();
+  std::string_view text = pending();
+  // Emptied first, so refused text is dropped and the failure message is
+  // not preceded by a second attempt.
+  used_ = 0;
+  deliver(text);
 }
 
 } // namespace tvx

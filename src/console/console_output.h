@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <memory>
 #include <string_view>
 
 namespace tvx {
@@ -42,14 +43,19 @@ protected:
   /// Takes finished UTF-8 bytes, or throws RunFailure.
   virtual void deliver(std::string_view utf8) = 0;
   /// What is written but not yet delivered.
-  std::string_view pending() const { return buffer_; }
+  std::string_view pending() const { return {buffer_.get(), used_}; }
 
 private:
-  void startPiece(std::size_t columns);
+  /// Room for `bytes` more at the end of the buffer, delivering what waits
+  /// first when it is full.
+  char *reserve(std::size_t bytes);
+  void startPiece(std::size_t columns, std::size_t maxBytes);
   void endPiece(std::size_t columns);
 
   std::size_t column_ = 0;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_; // never filled in advance
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
 };
 
 /// Collects the output in memory.

@@ -47,12 +47,6 @@ constexpr char32_t glyphOf(std::uint8_t byte) {
   return byte;
 }
 
-/// Every glyph is in the Basic Multilingual Plane: at most three bytes.
-struct Utf8Glyph {
-  std::array<char, 3> bytes{};
-  std::uint8_t length = 0;
-};
-
 constexpr Utf8Glyph utf8Of(char32_t cp) {
   auto unit = [](std::uint32_t value) { return static_cast<char>(value); };
   const auto v = static_cast<std::uint32_t>(cp);
@@ -72,15 +66,10 @@ constexpr std::array<Utf8Glyph, 256> buildUtf8Table() {
   return table;
 }
 
-constexpr std::array<Utf8Glyph, 256> Utf8Table = buildUtf8Table();
-
 } // namespace
 
-char32_t cp437Glyph(std::uint8_t byte) { return glyphOf(byte); }
+constinit const std::array<Utf8Glyph, 256> Cp437Utf8Table = buildUtf8Table();
 
-std::string_view cp437Utf8(std::uint8_t byte) {
-  const Utf8Glyph &glyph = Utf8Table[byte];
-  return {glyph.bytes.data(), glyph.length};
-}
+char32_t cp437Glyph(std::uint8_t byte) { return glyphOf(byte); }
 
 } // namespace tvx

@@ -61,11 +61,13 @@ DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
     entry.typeText = lastTypeText;
     break;
   }
+  std::size_t length = 0; // a local, so the stores below cannot alias it
   for (std::uint8_t byte : slot.subspan(SlotNameOffset, SlotNameLength)) {
     // 0xA0 and every other byte without a rule vanish from file names.
-    if (auto c = translatePetscii(byte))
-      entry.nameBytes[entry.nameLength++] = static_cast<char>(*c);
+    if (std::optional<std::uint8_t> c = translatePetscii(byte))
+      entry.nameBytes[length++] = static_cast<char>(*c);
   }
+  entry.nameLength = length;
   entry.blockCount = static_cast<std::uint16_t>(
       slot[SlotBlocksLowOffset] | slot[SlotBlocksHighOffset] << 8);
   return entry;

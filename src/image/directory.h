@@ -41,7 +41,7 @@ struct DirectoryEntry {
   /// Code page 437, 0 to 16 characters.
   std::string_view name() const { return {nameBytes.data(), nameLength}; }
 
-  std::array<char, SlotNameLength> nameBytes{};
+  std::array<char, SlotNameLength> nameBytes; // only nameLength are set
   std::size_t nameLength = 0;
 };
 

@@ -39,13 +39,8 @@ constexpr std::uint8_t FirstShiftedLetter = 0xC1;
 constexpr std::uint8_t LastShiftedLetter = 0xDA;
 constexpr std::uint8_t ShiftedLetterOffset = 128;
 
-struct Entry {
-  bool present = false;
-  std::uint8_t value = 0;
-};
-
-constexpr std::array<Entry, 256> buildTable() {
-  std::array<Entry, 256> table{};
+constexpr std::array<PetsciiRule, 256> buildTable() {
+  std::array<PetsciiRule, 256> table{};
   auto claim = [&table](unsigned byte, unsigned value) {
     if (!table[byte].present)
       table[byte] = {true, static_cast<std::uint8_t>(value)};
@@ -60,18 +55,13 @@ constexpr std::array<Entry, 256> buildTable() {
   return table;
 }
 
-constexpr std::array<Entry, 256> Table = buildTable();
+constexpr std::array<PetsciiRule, 256> Table = buildTable();
 
 static_assert(!Table[ShiftedSpace].present);
 static_assert(Table[0x5F].value == 0x1B && Table[0xC4].value == 0xC4);
 
 } // namespace
 
-std::optional<std::uint8_t> translatePetscii(std::uint8_t byte) {
-  const Entry &entry = Table[byte];
-  if (!entry.present)
-    return std::nullopt;
-  return entry.value;
-}
+constinit const std::array<PetsciiRule, 256> PetsciiTable = Table;
 
 } // namespace tvx

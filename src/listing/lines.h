@@ -36,7 +36,7 @@ public:
 
 private:
   friend EntryLine formatEntryLine(const DirectoryEntry &entry);
-  std::array<char, LongestEntryLine> bytes_{};
+  std::array<char, LongestEntryLine> bytes_; // only length_ of them are set
   std::size_t length_ = 0;
 };
 

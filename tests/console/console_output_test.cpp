@@ -47,6 +47,41 @@ TEST(ConsoleOutput, GlyphsAreCodePage437) {
   }
 }
 
+std::string utf8Of(char32_t cp) {
+  std::string out;
+  auto v = static_cast<std::uint32_t>(cp);
+  auto unit = [&out](std::uint32_t u) { out.push_back(static_cast<char>(u)); };
+  if (v < 0x80) {
+    unit(v);
+  } else if (v < 0x800) {
+    unit(0xC0 | v >> 6);
+    unit(0x80 | (v & 0x3F));
+  } else {
+    unit(0xE0 | v >> 12);
+    unit(0x80 | (v >> 6 & 0x3F));
+    unit(0x80 | (v & 0x3F));
+  }
+  return out;
+}
+
+TEST(ConsoleOutput, EveryByteAtEveryPlaceOfAPiece) {
+  // Runs of printable text are copied a word at a time: each byte, at each
+  // place within and around a word, must still come out as its glyph.
+  for (unsigned b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string piece(20, 'a');
+      piece[at] = static_cast<char>(b);
+      std::string expected = std::string(at, 'a') +
+                             utf8Of(cp437Glyph(static_cast<std::uint8_t>(b))) +
+                             std::string(19 - at, 'a');
+      StringConsoleOutput out;
+      out.writePiece(piece);
+      ASSERT_EQ(out.text(), expected) << b << " at " << at;
+      ASSERT_EQ(out.column(), 20u);
+    }
+  }
+}
+
 TEST(ConsoleOutput, NoControlBytesFromAnyGlyph) {
   for (unsigned b = 0; b < 256; ++b) {
     char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(b));
