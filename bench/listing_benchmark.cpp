@@ -14,11 +14,10 @@ namespace {
 
 class DiscardingConsole final : public tvx::ConsoleOutput {
 public:
-  void flush() override {}
   std::size_t bytes = 0;
 
 private:
-  void emit(std::string_view utf8) override { bytes += utf8.size(); }
+  void deliver(std::string_view utf8) override { bytes += utf8.size(); }
 };
 
 /// Reads from bytes it does not own, so no iteration copies the image.
@@ -62,6 +61,7 @@ void FullListing(benchmark::State &state) {
   for (auto _ : state) {
     tvx::DiskImage image(std::make_unique<ViewSource>(bytes));
     tvx::runListing(image, options, out, keys, pointer);
+    out.flush();
   }
   benchmark::DoNotOptimize(out.bytes);
   state.SetItemsProcessed(state.iterations());

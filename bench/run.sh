@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole process against whole process on the same image: `tvx IMAGE /C`
 # with standard input and output redirected, against `cat IMAGE`. Prints
-# the wall-time ratio and, under valgrind, the instruction-count ratio.
+# the wall-time ratio and, under valgrind, the instruction counts of tvx,
+# cat and /bin/true (a program that does nothing) with the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -50,6 +51,8 @@ if command -v valgrind > /dev/null; then
   }
   i_tvx=$(count "$tvx" "$image" /C < "$work/keys")
   i_cat=$(count cat "$image")
-  echo "tvx: $i_tvx, cat: $i_cat"
+  i_true=$(count /bin/true)
+  echo "tvx: $i_tvx, cat: $i_cat, /bin/true: $i_true"
   echo "instruction ratio tvx/cat: $(python3 -c "print(round($i_tvx / $i_cat, 2))")"
+  echo "instruction ratio tvx//bin/true: $(python3 -c "print(round($i_tvx / $i_true, 2))")"
 fi

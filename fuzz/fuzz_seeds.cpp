@@ -12,13 +12,20 @@ namespace {
 
 // The first byte of each says where the fuzzer splits the rest in two.
 const char *const InputSeeds[] = {
-    "\x05" "ab\x1b[A\x1b",                 // keys, a cursor key, Escape
-    "\x03" "\x1b[<0;12;5M\x1b[<0;12;5m",     // SGR press and release
-    "\x07" "\x1b[<64;1;1M\x1b[<2;1;1M",      // wheel, then right
-    "\x02" "\x1b[M !!\x1b[M#!!",             // legacy press and release
-    "\x01" "\x1b\x1b\x1b[<0;1;1M",           // Escape, Escape, a report
-    "\x04" "\x1b[0n\x1b[3n\x1bOP\x1bx",      // status answers, SS3, Alt
-    "\x06" "\x1b[<256;10;5M\x1b[M \x03",     // too big a code, cut report
+    "\x05"
+    "ab\x1b[A\x1b", // keys, a cursor key, Escape
+    "\x03"
+    "\x1b[<0;12;5M\x1b[<0;12;5m", // SGR press and release
+    "\x07"
+    "\x1b[<64;1;1M\x1b[<2;1;1M", // wheel, then right
+    "\x02"
+    "\x1b[M !!\x1b[M#!!", // legacy press and release
+    "\x01"
+    "\x1b\x1b\x1b[<0;1;1M", // Escape, Escape, a report
+    "\x04"
+    "\x1b[0n\x1b[3n\x1bOP\x1bx", // status answers, SS3, Alt
+    "\x06"
+    "\x1b[<256;10;5M\x1b[M \x03", // too big a code, cut report
 };
 
 void writeInputSeeds(const std::string &dir) {
@@ -54,7 +61,8 @@ int main(int argc, char **argv) {
   cut.writeTo(dir + "/cut.d64");
   D64Builder wide;
   wide.resize(196608).addFiles(3).link({18, 1}, {40, 16});
-  wide.setBytes(D64Builder::offsetOf(40, 16) + 2, std::string("\x85\x11\x00\x5F\xD3\xC0", 6));
+  wide.setBytes(D64Builder::offsetOf(40, 16) + 2,
+                std::string("\x85\x11\x00\x5F\xD3\xC0", 6));
   wide.writeTo(dir + "/wide.d64");
   return 0;
 }

@@ -21,10 +21,10 @@ void fail(const char *what, const std::string &detail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
-  test::FakeRun run = test::listWithFakes(
-      std::make_unique<MemoryImageSource>(
-          std::vector<std::uint8_t>(data, data + size)),
-      size % 2 == 0);
+  test::FakeRun run =
+      test::listWithFakes(std::make_unique<MemoryImageSource>(
+                              std::vector<std::uint8_t>(data, data + size)),
+                          size % 2 == 0);
   if (run.status != ExitSuccess || run.end != WalkEnd::Completed)
     fail("walk did not complete", run.out);
   if (run.checks > MaxDirectorySectors)

@@ -12,10 +12,9 @@ TEST(Examples, DemoImageIsUpToDate) {
   const D64Builder demo = demoImage();
   const auto &bytes = demo.bytes();
   ASSERT_EQ(committed.size(), bytes.size()) << "run `make demo`";
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), committed.begin(),
-                         [](std::uint8_t a, char b) {
-                           return a == static_cast<std::uint8_t>(b);
-                         }))
+  EXPECT_TRUE(std::equal(
+      bytes.begin(), bytes.end(), committed.begin(),
+      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
       << "run `make demo`";
 }
 

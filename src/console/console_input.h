@@ -57,8 +57,8 @@ private:
 /// readers. `console` is null when the process has no console input.
 class ConsoleInput {
 public:
-  ConsoleInput(InputReader *console, ByteReader &stream,
-               bool keyboardIsConsole, bool pointerPresent);
+  ConsoleInput(InputReader *console, ByteReader &stream, bool keyboardIsConsole,
+               bool pointerPresent);
   ConsoleInput(const ConsoleInput &) = delete;
   ConsoleInput &operator=(const ConsoleInput &) = delete;
 

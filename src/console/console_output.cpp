@@ -34,9 +34,7 @@ static_assert(allPrintableAscii(0x2020202020202020) &&
 
 constexpr std::size_t WordBytes = sizeof(std::uint64_t);
 
-bool isControl(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-}
+bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 /// Length of the valid UTF-8 sequence at the start of `s`, with its code
 /// point, or 0 when `s` does not start with one (overlong forms, surrogates

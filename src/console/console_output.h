@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace tvx {

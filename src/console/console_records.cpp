@@ -49,7 +49,8 @@ void ConsoleRecordDecoder::feed(const ConsoleRecord &record,
     if (record.eventFlags &
         (MouseMovedFlag | MouseWheeledFlag | MouseHorizontalWheeledFlag))
       return;
-    auto now = static_cast<std::uint8_t>(record.buttonState & ConsoleButtonBits);
+    auto now =
+        static_cast<std::uint8_t>(record.buttonState & ConsoleButtonBits);
     for (std::uint8_t bit : {LeftButtonBit, RightButtonBit, MiddleButtonBit}) {
       if ((now & bit) && !(held_ & bit))
         out.push_back({InputEvent::Kind::ButtonPress, bit});

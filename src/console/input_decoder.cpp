@@ -26,8 +26,8 @@ constexpr unsigned SgrFields = 3; // button code, column, row
 
 constexpr unsigned ButtonBits = 0x03;
 constexpr unsigned MotionFlag = 0x20;
-constexpr unsigned WheelFlag = 0x40;  // wheel reports: 64 and up
-constexpr unsigned ExtraFlag = 0x80;  // buttons 8-11
+constexpr unsigned WheelFlag = 0x40; // wheel reports: 64 and up
+constexpr unsigned ExtraFlag = 0x80; // buttons 8-11
 constexpr unsigned LegacyRelease = 3;
 
 constexpr std::size_t ReadChunk = 256;
@@ -170,8 +170,8 @@ void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
     if (legacyCount_ < LegacyMouseBytes)
       return;
     state_ = State::Ground;
-    mouseEvent(static_cast<unsigned>(legacy_[0] - LegacyMouseBias), false,
-               true, out);
+    mouseEvent(static_cast<unsigned>(legacy_[0] - LegacyMouseBias), false, true,
+               out);
     return;
   }
 }
@@ -220,8 +220,8 @@ void TerminalStreamDecoder::drain(ByteStream &stream, InputState &state) {
   std::array<std::uint8_t, ReadChunk> buffer;
   for (;;) {
     // Only the rest of a sequence is worth waiting for.
-    auto wait = decoder_.pending() ? EscapeSequenceWait
-                                   : std::chrono::milliseconds(0);
+    auto wait =
+        decoder_.pending() ? EscapeSequenceWait : std::chrono::milliseconds(0);
     std::size_t got = stream.read(buffer, wait);
     if (got == 0)
       break;

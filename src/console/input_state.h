@@ -19,12 +19,12 @@ inline constexpr std::uint8_t SequenceKeyCode = 0;
 
 struct InputEvent {
   enum class Kind {
-    Key,          // one character typed; the Escape key is 27
-    SequenceKey,  // a key that is no single character, taken whole
-    ButtonPress,  // `value` is the button's driver bit
+    Key,         // one character typed; the Escape key is 27
+    SequenceKey, // a key that is no single character, taken whole
+    ButtonPress, // `value` is the button's driver bit
     ButtonRelease,
-    ReleaseAll,   // a release that names no button
-    StatusOk,     // the terminal's answer to a status query
+    ReleaseAll, // a release that names no button
+    StatusOk,   // the terminal's answer to a status query
   };
   Kind kind;
   std::uint8_t value = 0; // the key code or the button bit

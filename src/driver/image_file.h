@@ -20,8 +20,8 @@ public:
   ImageFileFinder(const ImageFileFinder &) = delete;
   ImageFileFinder &operator=(const ImageFileFinder &) = delete;
 
-  /// The host path for `rulesName` (upper case) spelled `typedName` as typed. Where
-  /// the file system tells case apart, each component is matched without
+  /// The host path for `rulesName` (upper case) spelled `typedName` as typed.
+  /// Where the file system tells case apart, each component is matched without
   /// regard to ASCII case: an exact match wins, then the spelling as typed,
   /// then the first match in byte order. A component with no match is kept
   /// as it is, so that opening it fails.

@@ -94,9 +94,8 @@ CommandText readCommandText(std::span<const std::string> arguments) {
   if (start == std::string::npos)
     return {};
   std::string typedText = joined.substr(start);
-  typedText.resize(
-      std::min(typedText.size(),
-               typedText.find_first_of(std::string_view("\r\0", 2))));
+  typedText.resize(std::min(
+      typedText.size(), typedText.find_first_of(std::string_view("\r\0", 2))));
   std::string rulesText = typedText;
   for (char &c : rulesText)
     c = upper(c);
@@ -119,8 +118,8 @@ RunOptions parseCommandLine(const CommandText &command) {
   }
   options.imageName = std::move(name);
   options.typedName = std::move(typed);
-  options.pagingEnabled = pagingFor(command.rulesText.rfind(NoPagingSwitch),
-                                    cut.length);
+  options.pagingEnabled =
+      pagingFor(command.rulesText.rfind(NoPagingSwitch), cut.length);
   return options;
 }
 

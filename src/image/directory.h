@@ -81,8 +81,8 @@ private:
 };
 
 /// The 30 bytes of slot `n` (0 to 7) of a directory sector.
-inline std::span<const std::uint8_t, SlotSize>
-slotOf(const SectorBytes &sector, std::size_t n) {
+inline std::span<const std::uint8_t, SlotSize> slotOf(const SectorBytes &sector,
+                                                      std::size_t n) {
   return std::span<const std::uint8_t, SlotSize>(
       sector.data() + FirstSlotOffset + n * SlotStride, SlotSize);
 }

@@ -29,8 +29,8 @@ std::string translateField(std::span<const std::uint8_t> bytes,
 DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector) {
   DiskHeader header;
   header.firstDirectory = sectorLinkOf(sector);
-  for (std::size_t offset = BamFirstEntryOffset;
-       offset <= BamLastCountedOffset; offset += BamEntrySize) {
+  for (std::size_t offset = BamFirstEntryOffset; offset <= BamLastCountedOffset;
+       offset += BamEntrySize) {
     if (offset != BamDirectoryTrackOffset)
       header.freeBlocks += sector[offset];
   }

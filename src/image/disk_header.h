@@ -10,10 +10,12 @@
 
 namespace tvx {
 
-inline constexpr std::size_t BamFirstEntryOffset = 4;   // track 1
+inline constexpr std::size_t BamFirstEntryOffset = 4; // track 1
 inline constexpr std::size_t BamEntrySize = 4;
-inline constexpr std::size_t BamLastCountedOffset = 143; // entries of tracks 1-35
-inline constexpr std::size_t BamDirectoryTrackOffset = 72; // track 18, never counted
+inline constexpr std::size_t BamLastCountedOffset =
+    143; // entries of tracks 1-35
+inline constexpr std::size_t BamDirectoryTrackOffset =
+    72; // track 18, never counted
 inline constexpr std::size_t DiskNameOffset = 144;
 inline constexpr std::size_t DiskNameLength = 16;
 inline constexpr std::size_t DiskIdOffset = 162;

@@ -32,8 +32,7 @@ DiskImage::readSector(std::optional<std::uint64_t> sectorStart) {
   // Forget the old block first, so a failed read leaves no stale cache.
   cachedBlock_.reset();
   std::size_t got = source_->readAt(*sectorStart, cache_);
-  std::fill(cache_.begin() + static_cast<std::ptrdiff_t>(got), cache_.end(),
-            0);
+  std::fill(cache_.begin() + static_cast<std::ptrdiff_t>(got), cache_.end(), 0);
   cachedBlock_ = *sectorStart;
   return cache_;
 }

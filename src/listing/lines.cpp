@@ -18,7 +18,9 @@ class LineWriter {
 public:
   LineWriter(char *at) : at_(at) {}
   void put(char c) { *at_++ = c; }
-  void put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
+  void put(std::string_view text) {
+    at_ = std::copy(text.begin(), text.end(), at_);
+  }
   void blanks(std::size_t count) { at_ = std::fill_n(at_, count, Blank); }
   template <class Number> void number(Number value) {
     at_ = std::to_chars(at_, at_ + 10, value).ptr;
@@ -43,8 +45,8 @@ void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
 
 std::array<std::string_view, HeaderLinePieceCount>
 headerLinePieces(const DiskHeader &header) {
-  return {"0 ", "\"", header.diskName, "\"", " ", header.diskId, header.dosType,
-          " "};
+  return {"0 ", "\"",          header.diskName, "\"",
+          " ",  header.diskId, header.dosType,  " "};
 }
 
 EntryLine formatEntryLine(const DirectoryEntry &entry) {
@@ -72,7 +74,8 @@ void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
   LineWriter w(bytes.data());
   w.number(header.freeBlocks);
   w.put(FreeBlocksSuffix);
-  out.writePiece({bytes.data(), static_cast<std::size_t>(w.end() - bytes.data())});
+  out.writePiece(
+      {bytes.data(), static_cast<std::size_t>(w.end() - bytes.data())});
   out.lineEnd();
   out.lineEnd();
 }

@@ -25,7 +25,7 @@ headerLinePieces(const DiskHeader &header);
 
 inline constexpr std::size_t BlockCountWidth = 5; // "65535" fills it
 inline constexpr std::size_t NameFieldWidth = 17; // name and the blanks after
-inline constexpr std::size_t LongestTypeText = 5;  // "*PRG<"
+inline constexpr std::size_t LongestTypeText = 5; // "*PRG<"
 inline constexpr std::size_t LongestEntryLine =
     BlockCountWidth + 2 + NameFieldWidth + LongestTypeText; // 2: the quotes
 

@@ -100,8 +100,14 @@ TEST(ConsoleOutput, HostTextPassesUtf8AndDrawsTheRest) {
       {"escape", "A\x1B[2JB", "A\u2190[2JB"},
       {"tab and newline", "A\tB\nC", "A\u25CBB\u25D9C"},
       {"delete", "A\x7F", "A\u2302"},
-      {"C1 control", "A\xC2\x9B" "B", "A\u252C\u00A2B"},
-      {"invalid byte", "A\xFF" "B", "A\u00A0B"},
+      {"C1 control",
+       "A\xC2\x9B"
+       "B",
+       "A\u252C\u00A2B"},
+      {"invalid byte",
+       "A\xFF"
+       "B",
+       "A\u00A0B"},
       {"overlong", "\xC0\xAF", "\u2514\u00BB"},
       {"cut sequence", "\xE2\x94", "\u0393\u00F6"},
       {"surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},

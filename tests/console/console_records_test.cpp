@@ -31,23 +31,28 @@ TEST(ConsoleRecordDecoder, KeysAndButtons) {
     std::vector<ConsoleRecord> records;
     std::vector<InputEvent> events;
   } cases[] = {
-      {"Escape by its key code alone", {keyDown(VirtualKeyEscape, 0)}, {Escape}},
+      {"Escape by its key code alone",
+       {keyDown(VirtualKeyEscape, 0)},
+       {Escape}},
       {"Escape by its character alone: Ctrl-[", {keyDown(0xDB, 27)}, {Escape}},
       {"Escape up is nothing", {keyUp(VirtualKeyEscape)}, {}},
       {"a letter", {keyDown(A, u'a')}, {{Kind::Key, 'a'}}},
       {"a cursor key", {keyDown(Up)}, {Sequence}},
       {"a character past Latin-1", {keyDown(A, u'\u20AC')}, {Sequence}},
-      {"left press and release", {mouse(1), mouse(0)},
+      {"left press and release",
+       {mouse(1), mouse(0)},
        {press(LeftButtonBit), release(LeftButtonBit)}},
       {"right", {mouse(2)}, {press(RightButtonBit)}},
       {"middle", {mouse(4)}, {press(MiddleButtonBit)}},
-      {"left, then right as well", {mouse(1), mouse(3)},
+      {"left, then right as well",
+       {mouse(1), mouse(3)},
        {press(LeftButtonBit), press(RightButtonBit)}},
       {"double click is a press", {mouse(1, 0x2)}, {press(LeftButtonBit)}},
       // A wheel record may carry the buttons held while it turns.
       {"wheel is no button", {mouse(0x00780001, MouseWheeledFlag)}, {}},
       {"horizontal wheel is no button",
-       {mouse(0x00780004, MouseHorizontalWheeledFlag)}, {}},
+       {mouse(0x00780004, MouseHorizontalWheeledFlag)},
+       {}},
       {"a move with a button held is no press", {mouse(1, MouseMovedFlag)}, {}},
       {"buttons past the third are not ours", {mouse(0x18)}, {}},
       {"focus and the like", {ConsoleRecord{}}, {}},
@@ -67,10 +72,10 @@ TEST(ConsoleRecordDecoder, ModifierKeysAreNoKeys) {
     const char *name;
     std::uint16_t key;
   } modifiers[] = {
-      {"Shift", 0x10},       {"Ctrl", 0x11},        {"Alt", 0x12},
+      {"Shift", 0x10},       {"Ctrl", 0x11},         {"Alt", 0x12},
       {"Caps Lock", 0x14},   {"left Windows", 0x5B}, {"right Windows", 0x5C},
-      {"Num Lock", 0x90},    {"Scroll Lock", 0x91}, {"left Shift", 0xA0},
-      {"right Shift", 0xA1}, {"left Ctrl", 0xA2},   {"right Ctrl", 0xA3},
+      {"Num Lock", 0x90},    {"Scroll Lock", 0x91},  {"left Shift", 0xA0},
+      {"right Shift", 0xA1}, {"left Ctrl", 0xA2},    {"right Ctrl", 0xA3},
       {"left Alt", 0xA4},    {"right Alt", 0xA5},
   };
   for (const Modifier &m : modifiers) {

@@ -40,16 +40,21 @@ TEST(InputDecoder, Shapes) {
       {"SS3 F1", "\x1bOP", {Sequence}},
       {"Alt+x", "\x1bx", {Sequence}},
       {"sequence then key", "\x1b[Bq", {Sequence, key('q')}},
-      {"SGR left press and release", "\x1b[<0;12;5M\x1b[<0;12;5m",
+      {"SGR left press and release",
+       "\x1b[<0;12;5M\x1b[<0;12;5m",
        {LeftPress, LeftRelease}},
-      {"SGR right (xterm's 2), middle (xterm's 1)", "\x1b[<2;1;1M\x1b[<1;1;1M",
+      {"SGR right (xterm's 2), middle (xterm's 1)",
+       "\x1b[<2;1;1M\x1b[<1;1;1M",
        {RightPress, MiddlePress}},
       {"SGR with modifiers", "\x1b[<16;1;1M", {LeftPress}},
       {"SGR wheel is no button", "\x1b[<64;1;1M\x1b[<65;1;1M", {}},
       {"SGR motion is ignored", "\x1b[<32;3;3M", {}},
-      {"legacy press and release", "\x1b[M !!\x1b[M#!!",
+      {"legacy press and release",
+       "\x1b[M !!\x1b[M#!!",
        {LeftPress, {Kind::ReleaseAll, 0}}},
-      {"legacy right and middle", "\x1b[M\"!!\x1b[M!!!", {RightPress, MiddlePress}},
+      {"legacy right and middle",
+       "\x1b[M\"!!\x1b[M!!!",
+       {RightPress, MiddlePress}},
       // 0x7F is column or row 95, no control byte.
       {"legacy report at column 95", "\x1b[M \x7F!", {LeftPress}},
       {"legacy report at row 95", "\x1b[M !\x7F", {LeftPress}},
@@ -62,15 +67,23 @@ TEST(InputDecoder, Shapes) {
       {"Escape, then a cursor key", "\x1b\x1b[A", {key(27), Sequence}},
       {"Escape, then a report", "\x1b\x1b[<0;1;1M", {key(27), LeftPress}},
       {"SS3 cut by a report", "\x1bO\x1b[<0;1;1M", {Sequence, LeftPress}},
-      {"legacy report cut by a control byte", "\x1b[M \x03", {Sequence, key(3)}},
-      {"legacy report cut by Escape", "\x1b[M\x1b\x1b", {Sequence, key(27), key(27)}},
+      {"legacy report cut by a control byte",
+       "\x1b[M \x03",
+       {Sequence, key(3)}},
+      {"legacy report cut by Escape",
+       "\x1b[M\x1b\x1b",
+       {Sequence, key(27), key(27)}},
       {"button code 256 is nothing", "\x1b[<256;10;5M", {}},
       {"button code 2^32 is nothing", "\x1b[<4294967296;10;5M", {}},
       {"a column past the field is nothing", "\x1b[<0;99999999999;5M", {}},
       {"a report short of a field is nothing", "\x1b[<0;10M", {}},
       {"button 255 is a wheel of the last kind", "\x1b[<255;1;1M", {}},
-      {"overlong CSI is one key", "\x1b[" + std::string(1000, '1') + "~", {Sequence}},
-      {"overlong report is one key", "\x1b[<" + std::string(40, '0') + ";1;1M", {Sequence}},
+      {"overlong CSI is one key",
+       "\x1b[" + std::string(1000, '1') + "~",
+       {Sequence}},
+      {"overlong report is one key",
+       "\x1b[<" + std::string(40, '0') + ";1;1M",
+       {Sequence}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +157,8 @@ TEST(InputState, HeldButtonsAreTheEventsBits) {
   state.apply(LeftPress);
   state.apply(RightPress);
   state.apply(LeftRelease);
-  EXPECT_EQ(state.buttons(), LeftButtonBit | RightButtonBit); // released since, still seen
+  EXPECT_EQ(state.buttons(),
+            LeftButtonBit | RightButtonBit); // released since, still seen
   state.forgetPresses();
   EXPECT_EQ(state.buttons(), RightButtonBit);
 }
@@ -235,13 +249,17 @@ TEST(TerminalStreamDecoder, TheRestOfASequenceIsWaitedForBriefly) {
     std::vector<std::uint8_t> keys;
   } cases[] = {
       {"a cursor key whose bytes come 5 ms apart",
-       ScriptedStream().at(0, "").at(5, "[A"), {SequenceKeyCode}},
+       ScriptedStream().at(0, "").at(5, "[A"),
+       {SequenceKeyCode}},
       {"the rest just within the wait",
-       ScriptedStream().at(0, "").at(wait, "[A"), {SequenceKeyCode}},
+       ScriptedStream().at(0, "").at(wait, "[A"),
+       {SequenceKeyCode}},
       {"Escape, then keys typed later",
-       ScriptedStream().at(0, "").at(wait + 1, "[A"), {27}},
+       ScriptedStream().at(0, "").at(wait + 1, "[A"),
+       {27}},
       {"a report cut short is one key",
-       ScriptedStream().at(0, "[<0;1"), {SequenceKeyCode}},
+       ScriptedStream().at(0, "[<0;1"),
+       {SequenceKeyCode}},
       {"plain keys wait for nothing", ScriptedStream().at(0, "ab"), {'a', 'b'}},
   };
   for (Case &c : cases) {

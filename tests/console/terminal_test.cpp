@@ -70,7 +70,8 @@ TEST_F(TerminalTest, EscapeTypedAheadEndsAfterTheHeader) {
     ProcessResult r = pty.finish();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.find("FILE1"), std::string::npos);
-    EXPECT_NE(r.out.find("0 \"E               \" 00 2A \r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("0 \"E               \" 00 2A \r\n"),
+              std::string::npos);
     EXPECT_EQ(r.out.find(MouseOn), std::string::npos);
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
   }
@@ -82,9 +83,9 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
     int sig;
     std::string typed; // typed at the terminal, or else sent by kill
   } cases[] = {
-      {"Ctrl-C", SIGINT, "\x03"},    {"Ctrl-\\", SIGQUIT, "\x1c"},
-      {"SIGTERM", SIGTERM, ""},      {"SIGHUP", SIGHUP, ""},
-      {"SIGALRM", SIGALRM, ""},      {"SIGUSR1", SIGUSR1, ""},
+      {"Ctrl-C", SIGINT, "\x03"}, {"Ctrl-\\", SIGQUIT, "\x1c"},
+      {"SIGTERM", SIGTERM, ""},   {"SIGHUP", SIGHUP, ""},
+      {"SIGALRM", SIGALRM, ""},   {"SIGUSR1", SIGUSR1, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,7 +210,8 @@ TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
   PtySession pty(run());
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  std::string firstPage = pty.screen().substr(0, pty.screen().find("-- More --"));
+  std::string firstPage =
+      pty.screen().substr(0, pty.screen().find("-- More --"));
   EXPECT_NE(firstPage.find("\"FILE21\""), std::string::npos);
   EXPECT_EQ(firstPage.find("\"FILE22\""), std::string::npos);
   // The click ends the stop; the Escape that comes with it is taken at the
@@ -268,7 +270,8 @@ TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
     int answerDelayMs;
     std::string inFlight;
   } cases[] = {
-      {"a release in flight as reporting goes off", 0, std::string(LeftRelease)},
+      {"a release in flight as reporting goes off", 0,
+       std::string(LeftRelease)},
       {"an answer 350 ms late", 350, ""},
   };
   for (const Case &c : cases) {

@@ -89,8 +89,7 @@ TEST(HostileFiles, ImageIsUnchangedAfterEveryKindOfRun) {
   std::string before = readFile(dir.file("keep.d64"));
   struct stat st1 {};
   ::stat(dir.file("keep.d64").c_str(), &st1);
-  ProcessResult listed = runTvx({"keep", "/c"}, KeyFiller,
-                                dir.path(), *asUser);
+  ProcessResult listed = runTvx({"keep", "/c"}, KeyFiller, dir.path(), *asUser);
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_NE(listed.out.find("\"FILE40\"           PRG\r\n"
                             "664 BLOCKS FREE\r\n"),

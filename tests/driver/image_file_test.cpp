@@ -27,8 +27,7 @@ TEST(ImageFileFinder, MatchesEachComponentWithoutRegardToCase) {
   std::string base = dir.path() + "/";
   EXPECT_EQ(resolve(base + "DISKS/GAMES.D64", base + "disks/games.D64"),
             base + "Disks/games.d64");
-  EXPECT_EQ(resolve(base + "AZAZ.D64", base + "zaza.D64"),
-            base + "azAZ.d64");
+  EXPECT_EQ(resolve(base + "AZAZ.D64", base + "zaza.D64"), base + "azAZ.d64");
 }
 
 TEST(ImageFileFinder, ExactThenTypedThenFirstInByteOrder) {

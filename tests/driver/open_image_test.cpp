@@ -36,34 +36,55 @@ TEST(OpenImage, NamesOnRealPaths) {
     std::vector<std::string> args;
     std::string opened; // the "Disk image" line, or NotFoundText
   } cases[] = {
-      {"dotted folder", {"ann.lee/games.d64"}, {"ann.lee/games"},
+      {"dotted folder",
+       {"ann.lee/games.d64"},
+       {"ann.lee/games"},
        "Disk image ANN.LEE/GAMES.D64\r\n"},
-      {"hidden folder", {".cache/disks/games.d64"}, {".cache/disks/games.d64"},
+      {"hidden folder",
+       {".cache/disks/games.d64"},
+       {".cache/disks/games.d64"},
        "Disk image .CACHE/DISKS/GAMES.D64\r\n"},
-      {"blank in a folder, one argument", {"my disks/games.d64"},
-       {"my disks/games"}, "Disk image MY DISKS/GAMES.D64\r\n"},
-      {"blank in a folder, split", {"my disks/games.d64"},
-       {"my", "disks/games"}, "Disk image MY DISKS/GAMES.D64\r\n"},
-      {"two dots in the name", {"Convert 2.5.D64"}, {"Convert 2.5.D64"},
+      {"blank in a folder, one argument",
+       {"my disks/games.d64"},
+       {"my disks/games"},
+       "Disk image MY DISKS/GAMES.D64\r\n"},
+      {"blank in a folder, split",
+       {"my disks/games.d64"},
+       {"my", "disks/games"},
+       "Disk image MY DISKS/GAMES.D64\r\n"},
+      {"two dots in the name",
+       {"Convert 2.5.D64"},
+       {"Convert 2.5.D64"},
        "Disk image CONVERT 2.5.D64\r\n"},
-      {"brackets and dots", {"Laser Basic V1.3 [mr.z].d64"},
+      {"brackets and dots",
+       {"Laser Basic V1.3 [mr.z].d64"},
        {"Laser Basic V1.3 [mr.z].d64"},
        "Disk image LASER BASIC V1.3 [MR.Z].D64\r\n"},
-      {"longest part first", {"disk one/games x.d64", "disk one/games.d64"},
-       {"disk one/games x"}, "Disk image DISK ONE/GAMES X.D64\r\n"},
+      {"longest part first",
+       {"disk one/games x.d64", "disk one/games.d64"},
+       {"disk one/games x"},
+       "Disk image DISK ONE/GAMES X.D64\r\n"},
       {"a part as it stands before it with .D64",
-       {"disks.old/a.d64", "disks.old/a.d64.d64"}, {"disks.old/a.d64"},
+       {"disks.old/a.d64", "disks.old/a.d64.d64"},
+       {"disks.old/a.d64"},
        "Disk image DISKS.OLD/A.D64\r\n"},
-      {"the rules' name wins when it exists", {"my.d64", "my disks/games.d64"},
-       {"my disks/games"}, "Disk image MY.D64\r\n"},
+      {"the rules' name wins when it exists",
+       {"my.d64", "my disks/games.d64"},
+       {"my disks/games"},
+       "Disk image MY.D64\r\n"},
       {"the rules' name wins over a dotted folder",
-       {"disks.old.d64", "disks.old/games.d64"}, {"disks.old/games"},
+       {"disks.old.d64", "disks.old/games.d64"},
+       {"disks.old/games"},
        "Disk image DISKS.OLD.D64\r\n"},
-      {"games.prg never opens games.prg", {"games.prg"}, {"games.prg"},
+      {"games.prg never opens games.prg",
+       {"games.prg"},
+       {"games.prg"},
        NotFoundText},
       {"a folder named like an image", {"stuff.d64/"}, {"stuff"}, NotFoundText},
       {"a folder as a fallback part", {"x y.d64/"}, {"x y"}, NotFoundText},
-      {"--help with a switch is a name", {"--help.d64"}, {"--help", "/c"},
+      {"--help with a switch is a name",
+       {"--help.d64"},
+       {"--help", "/c"},
        "Disk image --HELP.D64\r\n"},
   };
   for (const Case &c : cases) {
@@ -131,7 +152,8 @@ TEST(OpenImage, ClosedStandardDescriptorsAreNeverTheImage) {
         "/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
   };
   // Without input the run ends at the first Escape check.
-  ProcessResult noInput = runTvx({"games"}, KeepGoing, dir.path(), withShell("<&-"));
+  ProcessResult noInput =
+      runTvx({"games"}, KeepGoing, dir.path(), withShell("<&-"));
   EXPECT_EQ(noInput.out, "Disk image GAMES.D64\r\n"
                          "0 \"IMAGE           \" 00 2A \r\n");
   EXPECT_EQ(noInput.exitCode, 0);

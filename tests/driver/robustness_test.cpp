@@ -12,8 +12,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 
 namespace tvx {
 namespace {
@@ -39,7 +39,8 @@ private:
   std::uint64_t failAt_;
 };
 
-test::FakeRun listWith(std::unique_ptr<ImageSource> source, bool paging = false) {
+test::FakeRun listWith(std::unique_ptr<ImageSource> source,
+                       bool paging = false) {
   return test::listWithFakes(std::move(source), paging);
 }
 
@@ -49,16 +50,17 @@ TEST(Robustness, ReadErrorMidwayPrintsTheFailureOnALineOfItsOwn) {
   test::FakeRun r = listWith(std::make_unique<FailingAtSource>(
       b.bytes(), D64Builder::offsetOf(18, 4) + 7));
   EXPECT_EQ(r.status, ExitFailure);
-  std::string expected = "Disk image T.D64\r\n0 \"R               \" 00 2A \r\n";
+  std::string expected =
+      "Disk image T.D64\r\n0 \"R               \" 00 2A \r\n";
   for (int i = 1; i <= 8; ++i)
-    expected += std::to_string(i) + "    \"FILE" + std::to_string(i) +
-                "\"" + std::string(12, ' ') + "PRG\r\n";
+    expected += std::to_string(i) + "    \"FILE" + std::to_string(i) + "\"" +
+                std::string(12, ' ') + "PRG\r\n";
   EXPECT_EQ(r.out, expected + NotFoundText);
 }
 
 TEST(Robustness, ReadErrorInTheHeaderPrintsOnlyTheFailure) {
-  test::FakeRun r = listWith(std::make_unique<FailingAtSource>(D64Builder().bytes(),
-                                                     HeaderSectorOffset));
+  test::FakeRun r = listWith(std::make_unique<FailingAtSource>(
+      D64Builder().bytes(), HeaderSectorOffset));
   EXPECT_EQ(r.status, ExitFailure);
   EXPECT_EQ(r.out, NotFoundText);
 }
@@ -81,15 +83,18 @@ TEST(Robustness, RandomImagesEndWithCleanOutput) {
       for (std::size_t i = 0; i < 256; ++i)
         b.setByte(at + i, random() % 4 ? byte() : 0xA0);
       b.setByte(at, random() % 3 ? 18 : byte());
-      b.setByte(at + 1, static_cast<std::uint8_t>(random() % 3 ? random() % 19 : byte()));
+      b.setByte(at + 1, static_cast<std::uint8_t>(random() % 3 ? random() % 19
+                                                               : byte()));
     }
     b.setByte(D64Builder::offsetOf(18, 0), 18);
-    test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
+    test::FakeRun r =
+        listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
     EXPECT_EQ(r.status, ExitSuccess);
     EXPECT_LE(r.checks, MaxSectors);
     EXPECT_EQ(test::outputProblem(r.out), "");
-    EXPECT_NE(r.out.find("BLOCKS FREE\r\n\r\nPress any mouse button to close\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find("BLOCKS FREE\r\n\r\nPress any mouse button to close\r\n"),
+        std::string::npos);
   }
 }
 
@@ -101,14 +106,17 @@ TEST(Robustness, LongestChainListsEverySectorOnce) {
   for (unsigned t = 1; t <= 40; ++t)
     for (unsigned s = 0; s < D64Builder::sectorsOnTrack(t); ++s)
       if (!(t == 18 && s == 0))
-        all.push_back({static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
+        all.push_back(
+            {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
   b.link({18, 0}, all.front());
   for (std::size_t i = 0; i < all.size(); ++i) {
     std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
     for (unsigned n = 0; n < 8; ++n)
-      b.setBytes(at + 2 + 32 * n, "\x82\x11\x01" "F"sv);
+      b.setBytes(at + 2 + 32 * n, "\x82\x11\x01"
+                                  "F"sv);
     // A link to sector 0 would end the walk; end only at the last one.
-    test::TrackSector next = i + 1 < all.size() ? all[i + 1] : test::TrackSector{0, 255};
+    test::TrackSector next =
+        i + 1 < all.size() ? all[i + 1] : test::TrackSector{0, 255};
     if (next.sector == 0)
       next = {next.track, 1};
     b.link(all[i], next);

@@ -72,10 +72,11 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
 
 TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
   std::vector<std::string> tried;
-  forEachFallbackName(read({"Old Disks/a.d64", "/c"}), [&](const RunOptions &o) {
-    tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
-    return false;
-  });
+  forEachFallbackName(
+      read({"Old Disks/a.d64", "/c"}), [&](const RunOptions &o) {
+        tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
+        return false;
+      });
   EXPECT_EQ(tried, (std::vector<std::string>{
                        "Old Disks/a.d64 /c.D64",
                        "Old Disks/a.d64 (no paging)",

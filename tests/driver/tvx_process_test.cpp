@@ -12,7 +12,6 @@
 namespace tvx::test {
 namespace {
 
-
 // Enough non-Escape bytes for one per directory sector.
 const std::string KeepGoing(64, 'x');
 
@@ -22,13 +21,26 @@ TEST(TvxProcess, HelpWordsAndNamesThatLookLikeThem) {
     std::vector<std::string> args;
     bool help;
   } cases[] = {
-      {{}, true},         {{"   "}, true},       {{"", ""}, true},
-      {{"?"}, true},      {{"/?"}, true},       {{"-?"}, true},
-      {{"-h"}, true},     {{"/h"}, true},       {{"-H"}, true},
-      {{"/H"}, true},     {{"--help"}, true},   {{"--HELP"}, true},
-      {{"--version"}, true}, {{"--Version"}, true},
-      {{"/?", "/C"}, false}, {{"? "}, false},   {{"-h", "x"}, false},
-      {{"help"}, false},  {{"--help", "/c"}, false}, {{"missing"}, false},
+      {{}, true},
+      {{"   "}, true},
+      {{"", ""}, true},
+      {{"?"}, true},
+      {{"/?"}, true},
+      {{"-?"}, true},
+      {{"-h"}, true},
+      {{"/h"}, true},
+      {{"-H"}, true},
+      {{"/H"}, true},
+      {{"--help"}, true},
+      {{"--HELP"}, true},
+      {{"--version"}, true},
+      {{"--Version"}, true},
+      {{"/?", "/C"}, false},
+      {{"? "}, false},
+      {{"-h", "x"}, false},
+      {{"help"}, false},
+      {{"--help", "/c"}, false},
+      {{"missing"}, false},
   };
   for (const Case &c : cases) {
     std::string joined;
@@ -104,7 +116,8 @@ TEST(TvxProcess, ImageNameWithControlCharactersIsDrawn) {
 TEST(TvxProcess, RedirectedInputEndsTheListingAtItsEnd) {
   TempDir dir;
   D64Builder().diskName("X").addFiles(3).writeTo(dir.file("x.d64"));
-  const std::string header = "Disk image X.D64\r\n0 \"X               \" 00 2A \r\n";
+  const std::string header =
+      "Disk image X.D64\r\n0 \"X               \" 00 2A \r\n";
   struct Case {
     const char *what;
     std::string input;
@@ -112,12 +125,12 @@ TEST(TvxProcess, RedirectedInputEndsTheListingAtItsEnd) {
   } cases[] = {
       {"empty input", "", header},
       {"Escape", "\x1b", header},
-      {"a key, then the end",
-       "a", header + "1    \"FILE1\"            PRG\r\n"
-                     "2    \"FILE2\"            PRG\r\n"
-                     "3    \"FILE3\"            PRG\r\n"
-                     "664 BLOCKS FREE\r\n\r\n"
-                     "Press any mouse button to close\r\n"},
+      {"a key, then the end", "a",
+       header + "1    \"FILE1\"            PRG\r\n"
+                "2    \"FILE2\"            PRG\r\n"
+                "3    \"FILE3\"            PRG\r\n"
+                "664 BLOCKS FREE\r\n\r\n"
+                "Press any mouse button to close\r\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

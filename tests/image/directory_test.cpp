@@ -31,8 +31,14 @@ TEST(DecodeSlot, NameBlocksAndFill) {
   } cases[] = {
       {"plain", "HELLO", 0x0D, 0, "HELLO", 13},
       {"sixteen bytes", "ABCDEFGHIJKLMNOP", 0, 1, "ABCDEFGHIJKLMNOP", 256},
-      {"fill inside vanishes", "AB\xA0" "CD", 0x2C, 1, "ABCD", 300},
-      {"untranslatable bytes vanish", "A\x1F\x80" "B", 0xFF, 0xFF, "AB", 65535},
+      {"fill inside vanishes",
+       "AB\xA0"
+       "CD",
+       0x2C, 1, "ABCD", 300},
+      {"untranslatable bytes vanish",
+       "A\x1F\x80"
+       "B",
+       0xFF, 0xFF, "AB", 65535},
       {"graphics", "\x5F\xD3", 1, 0, "\x1B\x03", 1},
       {"all fill", "", 0, 0, "", 0},
   };

@@ -61,8 +61,11 @@ TEST(ReadDiskHeader, TextFields) {
       {"offset 164 vanishes", [h](D64Builder &b) { b.setByte(h + 164, 0); },
        "BLANK           ", "00", "2A"},
       {"fill byte in the DOS type vanishes",
-       [](D64Builder &b) { b.dosType("\xA0" "A"); }, "BLANK           ",
-       "00 ", "A"},
+       [](D64Builder &b) {
+         b.dosType("\xA0"
+                   "A");
+       },
+       "BLANK           ", "00 ", "A"},
       {"graphics", [](D64Builder &b) { b.diskName("\x5F\xD3\xC0"); },
        "\x1B\x03\xC4             ", "00 ", "2A"},
   };

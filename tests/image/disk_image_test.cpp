@@ -14,11 +14,23 @@ TEST(SectorOffset, FollowsTheDriveLayout) {
     unsigned track, sector;
     std::optional<std::uint64_t> offset;
   } cases[] = {
-      {18, 0, 91392},  {18, 1, 91648},  {18, 18, 96000}, {19, 0, 96256},
-      {25, 0, 125440}, {17, 0, 86016},  {26, 0, 130048}, {35, 16, 174592},
-      {40, 16, 196352}, {1, 0, 0},      {1, 20, 5120},
-      {0, 0, std::nullopt}, {18, 19, std::nullopt}, {41, 0, std::nullopt},
-      {255, 255, std::nullopt}, {1, 21, std::nullopt}, {31, 17, std::nullopt},
+      {18, 0, 91392},
+      {18, 1, 91648},
+      {18, 18, 96000},
+      {19, 0, 96256},
+      {25, 0, 125440},
+      {17, 0, 86016},
+      {26, 0, 130048},
+      {35, 16, 174592},
+      {40, 16, 196352},
+      {1, 0, 0},
+      {1, 20, 5120},
+      {0, 0, std::nullopt},
+      {18, 19, std::nullopt},
+      {41, 0, std::nullopt},
+      {255, 255, std::nullopt},
+      {1, 21, std::nullopt},
+      {31, 17, std::nullopt},
       {0, 255, std::nullopt},
   };
   for (const Case &c : cases) {
@@ -80,8 +92,7 @@ TEST(ReadSector, CutByTheEndOfTheFileFillsWithZeros) {
 }
 
 TEST(ReadSector, OneReadPerSectorInHand) {
-  auto source = std::make_unique<CountingSource>(
-      test::D64Builder().bytes());
+  auto source = std::make_unique<CountingSource>(test::D64Builder().bytes());
   CountingSource &counter = *source;
   DiskImage image(std::move(source));
   for (int i = 0; i < 3; ++i)

@@ -34,7 +34,8 @@ TEST(PrintHeaderLines, TheHeaderLine) {
     std::function<void(D64Builder &)> edit;
     const char *line;
   } cases[] = {
-      {"freshly formatted", [](D64Builder &b) { b.diskName("GAMES").diskId("AB"); },
+      {"freshly formatted",
+       [](D64Builder &b) { b.diskName("GAMES").diskId("AB"); },
        "0 \"GAMES           \" AB 2A \r\n"},
       {"all fill bytes", [](D64Builder &b) { b.diskName(""); },
        "0 \"                \" 00 2A \r\n"},
@@ -87,7 +88,8 @@ TEST(FormatEntryLine, Columns) {
       {"0 blocks", lineFor(0x82, "A", 0, 0), "0    \"A\"                PRG"},
       {"256", lineFor(0x81, "A", 0, 1), "256  \"A\"                SEQ"},
       {"300", lineFor(0x81, "A", 0x2C, 1), "300  \"A\"                SEQ"},
-      {"65535", lineFor(0x83, "A", 0xFF, 0xFF), "65535\"A\"                USR"},
+      {"65535", lineFor(0x83, "A", 0xFF, 0xFF),
+       "65535\"A\"                USR"},
       {"splat", lineFor(0x01, "FILE", 1, 0), "1    \"FILE\"            *SEQ"},
       {"16 characters", lineFor(0x82, "ABCDEFGHIJKLMNOP", 1, 0),
        "1    \"ABCDEFGHIJKLMNOP\" PRG"},
@@ -98,14 +100,23 @@ TEST(FormatEntryLine, Columns) {
       {"quote inside", lineFor(0x82, "A\"B", 1, 0),
        "1    \"A\"B\"              PRG"},
       {"all fill", lineFor(0x82, "", 1, 0), "1    \"\"                 PRG"},
-      {"fill inside vanishes", lineFor(0x82, "AB\xA0" "CD", 1, 0),
+      {"fill inside vanishes",
+       lineFor(0x82,
+               "AB\xA0"
+               "CD",
+               1, 0),
        "1    \"ABCD\"             PRG"},
-      {"glyph below 0x20 is one column", lineFor(0x82, "\x5F" "B", 1, 0),
-       "1    \"\x1B" "B\"               PRG"},
+      {"glyph below 0x20 is one column",
+       lineFor(0x82,
+               "\x5F"
+               "B",
+               1, 0),
+       "1    \"\x1B"
+       "B\"               PRG"},
       {"no row, nothing before", lineFor(0x85, "A", 1, 0),
        "1    \"A\"                "},
-      {"no row carries a splat text unsplatted", lineFor(0x05, "A", 1, 0, "*PRG"),
-       "1    \"A\"                *PRG"},
+      {"no row carries a splat text unsplatted",
+       lineFor(0x05, "A", 1, 0, "*PRG"), "1    \"A\"                *PRG"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -78,7 +78,8 @@ TEST(ListDirectory, WhereTheChainEnds) {
     b.addFile("A", 0x82, 1);
     b.link({18, 1}, {c.next.track, c.next.sector});
     b.link({18, 4}, {18, 4});
-    b.setBytes(D64Builder::offsetOf(18, 4) + 2, "\x82\x11\x00" "B"sv);
+    b.setBytes(D64Builder::offsetOf(18, 4) + 2, "\x82\x11\x00"
+                                                "B"sv);
     b.setByte(D64Builder::offsetOf(18, 4) + 2 + 28, 1);
     WalkResult r = walk(b);
     EXPECT_EQ(r.end, WalkEnd::Completed);

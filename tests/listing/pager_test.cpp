@@ -52,13 +52,16 @@ TEST(ListingPager, StopRules) {
       {"every slot a line", slots(96), {21, 44, 67, 90}},
       {"exactly 21 files", slots(21) + slots(3, false), {21}},
       {"a skipped slot among the first 21",
-       slots(10) + slots(1, false) + slots(85), {}},
+       slots(10) + slots(1, false) + slots(85),
+       {}},
       {"later stop on an empty slot", slots(43) + slots(1, false), {21, 43}},
       {"empty slots count towards the later stop",
-       slots(21) + slots(2, false) + slots(40), {21, 42}},
+       slots(21) + slots(2, false) + slots(40),
+       {21, 42}},
       // 21 empty slots after the first stop meet the first rule again.
       {"empty slots after the first stop",
-       slots(21) + slots(23, false) + slots(40), {21, 21, 42}},
+       slots(21) + slots(23, false) + slots(40),
+       {21, 21, 42}},
       {"paging off", slots(200), {}, false},
   };
   for (const Case &c : cases) {

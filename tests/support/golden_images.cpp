@@ -11,12 +11,14 @@ D64Builder odd() {
   b.diskName("ODD \x5F\xD3\xC0").diskId("\xB0\xBD").dosType("2\xA0");
   b.addFile("SPLAT", 0x02, 300);
   b.addFile("QUOTE\"D", 0xC2, 65535);
-  b.addFile("", 0x85, 0);                 // no row: keeps PRG<
-  b.addFile("AB\xA0" "CD", 0x41, 7);     // fill inside the name
+  b.addFile("", 0x85, 0); // no row: keeps PRG<
+  b.addFile("AB\xA0"
+            "CD",
+            0x41, 7); // fill inside the name
   b.addFile("ABCDEFGHIJKLMNOP", 0x44, 1);
   b.addFile("ARROW\x5F\x14\x7F", 0xC8, 2);
-  b.addFile("GONE", 0x00, 9);             // skipped, though it has data
-  b.addFile("WIDE", 0x05, 12);            // no row: keeps DEL<
+  b.addFile("GONE", 0x00, 9);  // skipped, though it has data
+  b.addFile("WIDE", 0x05, 12); // no row: keeps DEL<
   // A second sector that links back to the first: listed once.
   b.addFile("SECOND", 0x81, 3);
   b.link(D64Builder::directorySector(1), D64Builder::directorySector(0));

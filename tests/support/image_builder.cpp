@@ -11,8 +11,8 @@ constexpr std::size_t Sector = 256;
 constexpr std::uint8_t Fill = 0xA0;
 constexpr unsigned Tracks = 35;
 // The drive lays out directory sectors with an interleave of 3.
-constexpr std::uint8_t DirectoryOrder[] = {1,  4, 7, 10, 13, 16, 2,  5, 8,
-                                           11, 14, 17, 3, 6,  9, 12, 15, 18};
+constexpr std::uint8_t DirectoryOrder[] = {1,  4,  7,  10, 13, 16, 2,  5,  8,
+                                           11, 14, 17, 3,  6,  9,  12, 15, 18};
 
 unsigned sectorsOn(unsigned track) {
   static const unsigned zones[][2] = {{17, 21}, {24, 19}, {30, 18}, {40, 17}};
@@ -90,8 +90,8 @@ std::size_t D64Builder::slotOffset(unsigned index) {
   return offsetOf(where.track, where.sector) + 2 + 32 * (index % 8);
 }
 
-D64Builder &D64Builder::addFile(std::string_view petsciiName,
-                                std::uint8_t type, std::uint16_t blocks) {
+D64Builder &D64Builder::addFile(std::string_view petsciiName, std::uint8_t type,
+                                std::uint16_t blocks) {
   unsigned index = files_++;
   if (index % 8 == 0 && index > 0) {
     TrackSector previous = directorySector(index / 8 - 1);

@@ -17,9 +17,9 @@ const char *tvxBinary();
 
 struct ProcessResult {
   std::string out;
-  int exitCode = -1;   // -1 when ended by a signal
-  int signal = 0;      // the signal that ended it, if any
-  long maxRssKb = 0;   // peak resident memory
+  int exitCode = -1; // -1 when ended by a signal
+  int signal = 0;    // the signal that ended it, if any
+  long maxRssKb = 0; // peak resident memory
 };
 
 /// A scratch directory, removed with everything in it afterwards.

@@ -170,8 +170,8 @@ int wmain(int argc, wchar_t **argv) {
   ::GetExitCodeProcess(child.hProcess, &status);
   // Windows ends a process by Ctrl-C with STATUS_CONTROL_C_EXIT; wine's
   // default handler ends it with 0.
-  bool expected = status == 0 ||
-                  (scenario->ctrlC && status == STATUS_CONTROL_C_EXIT);
+  bool expected =
+      status == 0 || (scenario->ctrlC && status == STATUS_CONTROL_C_EXIT);
   if (!expected)
     return fail("exit status", status);
   if (inputMode() != before)

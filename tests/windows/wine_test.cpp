@@ -35,7 +35,8 @@ std::string screenText(const std::string &screen) {
     std::size_t end = i + 1;
     if (end < screen.size() && screen[end] == '[') {
       ++end;
-      while (end < screen.size() && !(screen[end] >= 0x40 && screen[end] <= 0x7E))
+      while (end < screen.size() &&
+             !(screen[end] >= 0x40 && screen[end] <= 0x7E))
         ++end;
       // A cursor step to the right stands for blanks.
       if (end < screen.size() && screen[end] == 'C') {
@@ -76,7 +77,8 @@ TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), TvxExe);
-    ProcessResult windows = runCommand(underWine(args), c.input, TVX_SOURCE_DIR);
+    ProcessResult windows =
+        runCommand(underWine(args), c.input, TVX_SOURCE_DIR);
     ProcessResult linux = runTvx(c.args, c.input, TVX_SOURCE_DIR);
     EXPECT_EQ(windows.out, linux.out);
     EXPECT_EQ(windows.exitCode, linux.exitCode);
@@ -126,7 +128,10 @@ TEST(Wine, ConsoleInputRecords) {
       {"middle", 2, {"Press any mouse button to close"}, {}},
       // Keys, the wheel and moves do not end the closing wait.
       {"not-buttons", 2, {"Press any mouse button to close"}, {}},
-      {"escape-first", 2, {"0 \"CONSOLE         \" 00 2A"}, {"FILE1", "BLOCKS FREE"}},
+      {"escape-first",
+       2,
+       {"0 \"CONSOLE         \" 00 2A"},
+       {"FILE1", "BLOCKS FREE"}},
       {"page", 30, {"-- More --", "\"FILE30\"", "664 BLOCKS FREE"}, {}},
       // Ctrl-C at the page stop: the input mode is put back all the same.
       {"ctrl-c", 30, {"-- More --"}, {"\"FILE22\"", "BLOCKS FREE"}},
@@ -134,7 +139,8 @@ TEST(Wine, ConsoleInputRecords) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scenario);
     TempDir dir;
-    D64Builder().diskName("CONSOLE").addFiles(c.files).writeTo(dir.file("t.d64"));
+    D64Builder().diskName("CONSOLE").addFiles(c.files).writeTo(
+        dir.file("t.d64"));
     ConsoleRun run = onConsole(c.scenario, {"t"}, dir.path());
     // The driver has checked the exit status and the input mode afterwards.
     EXPECT_NE(run.screen.find("driver: ok"), std::string::npos) << run.screen;
@@ -151,20 +157,24 @@ TEST(Wine, ImageDroppedOnTvxInExplorer) {
   // Explorer hands the whole path over as one quoted argument.
   const char *prefix = std::getenv("WINEPREFIX");
   ASSERT_NE(prefix, nullptr);
-  std::filesystem::path folder = std::filesystem::path(prefix) /
-                                 "drive_c/users/Ann Lee/Downloads/ann.lee";
+  std::filesystem::path folder =
+      std::filesystem::path(prefix) / "drive_c/users/Ann Lee/Downloads/ann.lee";
   std::filesystem::create_directories(folder);
-  D64Builder().diskName("DROPPED").addFiles(3).writeTo(folder / "Game Disk V1.2.d64");
+  D64Builder().diskName("DROPPED").addFiles(3).writeTo(folder /
+                                                       "Game Disk V1.2.d64");
   TempDir dir;
   ConsoleRun run = onConsole(
       "drop", {"C:\\Users\\Ann Lee\\Downloads\\ann.lee\\Game Disk V1.2.d64"},
       dir.path());
-  std::filesystem::remove_all(std::filesystem::path(prefix) / "drive_c/users/Ann Lee");
+  std::filesystem::remove_all(std::filesystem::path(prefix) /
+                              "drive_c/users/Ann Lee");
   EXPECT_NE(run.screen.find("driver: ok"), std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("Disk image C:\\USERS\\ANN LEE\\DOWNLOADS\\ANN.LEE\\GAME DISK V1.2.D64"),
+  EXPECT_NE(run.screen.find("Disk image C:\\USERS\\ANN "
+                            "LEE\\DOWNLOADS\\ANN.LEE\\GAME DISK V1.2.D64"),
             std::string::npos);
   EXPECT_NE(run.screen.find("0 \"DROPPED         \" 00 2A"), std::string::npos);
-  EXPECT_NE(run.screen.find("Press any mouse button to close"), std::string::npos);
+  EXPECT_NE(run.screen.find("Press any mouse button to close"),
+            std::string::npos);
 }
 
 } // namespace

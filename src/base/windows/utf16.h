@@ -21,7 +21,8 @@ inline std::wstring toUtf16(std::string_view text) {
     length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   }
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0,
+  ::MultiByteToWideChar(codePage,
+                        codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0,
                         text.data(), size, wide.data(), length);
   return wide;
 }

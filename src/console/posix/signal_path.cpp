@@ -12,8 +12,8 @@ namespace signal_path {
 namespace {
 
 // Every signal whose default action ends the process and that can be caught.
-constexpr int EndingSignals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,
-                                 SIGALRM, SIGUSR1,   SIGUSR2, SIGPROF,
+constexpr int EndingSignals[] = {SIGINT,    SIGQUIT, SIGTERM, SIGHUP,
+                                 SIGALRM,   SIGUSR1, SIGUSR2, SIGPROF,
                                  SIGVTALRM, SIGXCPU, SIGXFSZ, SIGABRT};
 constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int HighestSignal = 64;

@@ -77,9 +77,9 @@ bool TerminalReader::waitForInput() {
 
 void TerminalReader::sleep(std::chrono::milliseconds length) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-  timespec left{static_cast<time_t>(seconds.count()),
-                static_cast<long>(
-                    std::chrono::nanoseconds(length - seconds).count())};
+  timespec left{
+      static_cast<time_t>(seconds.count()),
+      static_cast<long>(std::chrono::nanoseconds(length - seconds).count())};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }

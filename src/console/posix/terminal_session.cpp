@@ -36,20 +36,17 @@ termios rawModeOf(const termios &saved) {
 TerminalSession::TerminalSession()
     : ttyFd_(openControllingTerminal()), mouse_(ttyFd_), reader_(mouse_),
       stream_(STDIN_FILENO) {
-  bool keyboardIsTerminal =
-      ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
+  bool keyboardIsTerminal = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
   bool pointerPresent = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
   auto start = [&](bool keyboard, bool pointer) {
     input_.emplace(&reader_, stream_, keyboard, pointer);
   };
-  if (!keyboardIsTerminal && !pointerPresent)
-    {
+  if (!keyboardIsTerminal && !pointerPresent) {
     start(false, false);
     return;
   }
   int fd = keyboardIsTerminal ? STDIN_FILENO : ttyFd_;
-  if (::tcgetattr(fd, &saved_) != 0)
-    {
+  if (::tcgetattr(fd, &saved_) != 0) {
     start(false, false);
     return;
   }

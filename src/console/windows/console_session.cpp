@@ -34,11 +34,11 @@ public:
     }
     // Records, not lines; quick edit off, or a click would start a
     // selection instead of reaching tvx. Ctrl-C stays a signal.
-    DWORD runMode = (savedMode_ | ENABLE_EXTENDED_FLAGS) &
-                    ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE |
-                                        ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                        ENABLE_VIRTUAL_TERMINAL_INPUT |
-                                        ENABLE_MOUSE_INPUT);
+    DWORD runMode =
+        (savedMode_ | ENABLE_EXTENDED_FLAGS) &
+        ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE | ENABLE_LINE_INPUT |
+                            ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT |
+                            ENABLE_MOUSE_INPUT);
     control_handler::arm(conin, savedMode_);
     armed_ = true;
     if (!::SetConsoleMode(conin, runMode)) {

@@ -10,7 +10,8 @@ namespace tvx {
 namespace {
 
 /// Hands `text` to `write` until all of it is taken.
-template <class Text, class Write> bool writeAll(const Text &text, Write write) {
+template <class Text, class Write>
+bool writeAll(const Text &text, Write write) {
   std::size_t done = 0;
   while (done < text.size()) {
     DWORD wrote = 0;
@@ -26,7 +27,8 @@ template <class Text, class Write> bool writeAll(const Text &text, Write write) 
 } // namespace
 
 HandleConsoleOutput::HandleConsoleOutput()
-    : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)), console_(isConsole(handle_)) {}
+    : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)), console_(isConsole(handle_)) {
+}
 
 void HandleConsoleOutput::deliver(std::string_view utf8) {
   // Pieces arrive whole, so the bytes never end inside a character.

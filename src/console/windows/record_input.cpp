@@ -14,7 +14,8 @@ ConsoleRecord recordOf(const INPUT_RECORD &r) {
     record.kind = ConsoleRecord::Kind::Key;
     record.keyDown = r.Event.KeyEvent.bKeyDown;
     record.virtualKey = r.Event.KeyEvent.wVirtualKeyCode;
-    record.character = static_cast<char16_t>(r.Event.KeyEvent.uChar.UnicodeChar);
+    record.character =
+        static_cast<char16_t>(r.Event.KeyEvent.uChar.UnicodeChar);
   } else if (r.EventType == MOUSE_EVENT) {
     record.kind = ConsoleRecord::Kind::Mouse;
     record.buttonState = r.Event.MouseEvent.dwButtonState;

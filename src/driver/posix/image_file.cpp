@@ -101,7 +101,8 @@ struct ImageFileFinder::Cache {
   /// stands for `rulesName`, typed as `typedName`.
   std::string match(const std::string &folder, std::string_view rulesName,
                     std::string_view typedName) {
-    if (rulesName.empty() || rulesName == "." || rulesName == ".." || rulesName.size() > NAME_MAX)
+    if (rulesName.empty() || rulesName == "." || rulesName == ".." ||
+        rulesName.size() > NAME_MAX)
       return std::string(rulesName);
     if (exists(folder + std::string(rulesName)))
       return std::string(rulesName);

@@ -62,7 +62,8 @@ ImageFileFinder::~ImageFileFinder() = default;
 
 std::string ImageFileFinder::resolve(std::string_view rulesName,
                                      std::string_view typedName) {
-  return std::string(typedName.size() == rulesName.size() ? typedName : rulesName);
+  return std::string(typedName.size() == rulesName.size() ? typedName
+                                                          : rulesName);
 }
 
 std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
@@ -72,10 +73,10 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
   std::wstring path = toUtf16(resolve(rulesName, typedName));
   // Others may go on reading, writing or even deleting it: tvx reads a
   // snapshot of whatever is there, as on other systems.
-  HANDLE file = ::CreateFileW(
-      path.c_str(), GENERIC_READ,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return nullptr;
   auto source = std::make_unique<FileImageSource>(file);
