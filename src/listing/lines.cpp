@@ -13,24 +13,6 @@ constexpr char Blank = ' ';
 constexpr char Quote = '"';
 constexpr std::string_view FreeBlocksSuffix = " BLOCKS FREE";
 
-/// Appends text to a fixed buffer; the layout rules keep it within bounds.
-class LineWriter {
-public:
-  LineWriter(char *at) : at_(at) {}
-  void put(char c) { *at_++ = c; }
-  void put(std::string_view text) {
-    at_ = std::copy(text.begin(), text.end(), at_);
-  }
-  void blanks(std::size_t count) { at_ = std::fill_n(at_, count, Blank); }
-  template <class Number> void number(Number value) {
-    at_ = std::to_chars(at_, at_ + 10, value).ptr;
-  }
-  char *end() const { return at_; }
-
-private:
-  char *at_;
-};
-
 } // namespace
 
 void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
@@ -50,17 +32,19 @@ headerLinePieces(const DiskHeader &header) {
 }
 
 EntryLine formatEntryLine(const DirectoryEntry &entry) {
+  // Every part has its column: the count fits its five, so the name's quote
+  // is always at column 6 and the type text at 25 (24 for a splat).
   EntryLine line;
-  LineWriter w(line.bytes_.data());
-  w.number(entry.blockCount);
-  auto digits = static_cast<std::size_t>(w.end() - line.bytes_.data());
-  w.blanks(BlockCountWidth - std::min(digits, BlockCountWidth));
-  w.put(Quote);
-  w.put(entry.name());
-  w.put(Quote);
-  w.blanks(NameFieldWidth - entry.name().size() - (entry.splat ? 1 : 0));
-  w.put(entry.typeText);
-  line.length_ = static_cast<std::size_t>(w.end() - line.bytes_.data());
+  line.bytes_.fill(Blank);
+  char *text = line.bytes_.data();
+  std::to_chars(text, text + BlockCountWidth, entry.blockCount);
+  text[BlockCountWidth] = Quote;
+  std::string_view name = entry.name();
+  char *nameEnd = std::copy(name.begin(), name.end(), text + NameColumn);
+  *nameEnd = Quote;
+  std::size_t typeColumn = TypeColumn - (entry.splat ? 1 : 0);
+  std::copy(entry.typeText.begin(), entry.typeText.end(), text + typeColumn);
+  line.length_ = typeColumn + entry.typeText.size();
   return line;
 }
 
@@ -70,12 +54,10 @@ void printEntryLine(ConsoleOutput &out, const DirectoryEntry &entry) {
 }
 
 void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
-  std::array<char, 32> bytes{};
-  LineWriter w(bytes.data());
-  w.number(header.freeBlocks);
-  w.put(FreeBlocksSuffix);
-  out.writePiece(
-      {bytes.data(), static_cast<std::size_t>(w.end() - bytes.data())});
+  std::array<char, 16> digits{};
+  char *end =
+      std::to_chars(digits.begin(), digits.end(), header.freeBlocks).ptr;
+  out.writePiece(std::string(digits.begin(), end).append(FreeBlocksSuffix));
   out.lineEnd();
   out.lineEnd();
 }

@@ -24,10 +24,11 @@ std::array<std::string_view, HeaderLinePieceCount>
 headerLinePieces(const DiskHeader &header);
 
 inline constexpr std::size_t BlockCountWidth = 5; // "65535" fills it
+inline constexpr std::size_t NameColumn = BlockCountWidth + 1; // after '"'
 inline constexpr std::size_t NameFieldWidth = 17; // name and the blanks after
+inline constexpr std::size_t TypeColumn = NameColumn + 1 + NameFieldWidth;
 inline constexpr std::size_t LongestTypeText = 5; // "*PRG<"
-inline constexpr std::size_t LongestEntryLine =
-    BlockCountWidth + 2 + NameFieldWidth + LongestTypeText; // 2: the quotes
+inline constexpr std::size_t LongestEntryLine = TypeColumn + LongestTypeText;
 
 /// An entry line in a buffer of its own: formatting allocates nothing.
 class EntryLine {
@@ -41,9 +42,8 @@ private:
 };
 
 /// The entry line of a slot that is not skipped, without its line end: the
-/// block count left-aligned in 5 columns (longer counts push on), the quoted
-/// name, blanks to column 24 (23 for a splat, whose "*" takes column 24),
-/// then the type text.
+/// block count left-aligned in 5 columns, the quoted name, blanks, and the
+/// type text from column 25 (24 for a splat, whose "*" takes column 24).
 EntryLine formatEntryLine(const DirectoryEntry &entry);
 
 /// The entry line of `entry` and its line end.
