@@ -17,9 +17,10 @@ void ButtonStatePointer::call(PointerRegisters &r) {
 }
 
 ConsoleInput::ConsoleInput(InputReader *console, ByteReader &stream,
-                           bool keyboardIsConsole, bool pointerPresent)
+                           ConsoleOutput &output, bool keyboardIsConsole,
+                           bool pointerPresent)
     : keyboardIsConsole_(keyboardIsConsole && console),
-      queuedKeys_(console, state_), streamKeys_(stream),
+      queuedKeys_(console, state_), streamKeys_(stream, output),
       waiter_(console, state_) {
   if (pointerPresent && console)
     pointer_.emplace(*console, state_);
@@ -43,6 +44,8 @@ KeyRead ConsoleInput::QueuedKeys::takeKey() {
 }
 
 KeyRead ConsoleInput::StreamKeys::takeKey() {
+  if (!stream_.ready())
+    output_.flush();
   if (std::optional<std::uint8_t> byte = stream_.readByte())
     return {KeyRead::Status::Key, *byte};
   return {KeyRead::Status::InputEnded};

@@ -3,6 +3,7 @@
 // A platform supplies only the readers below.
 #pragma once
 
+#include "console/console_output.h"
 #include "console/input_state.h"
 #include "console/key_source.h"
 #include "console/pointer.h"
@@ -35,6 +36,8 @@ public:
 class ByteReader {
 public:
   virtual ~ByteReader() = default;
+  /// Whether a byte, or the end of the input, is there without waiting.
+  virtual bool ready() = 0;
   /// The next byte, waiting for it if need be; none once the input ended.
   virtual std::optional<std::uint8_t> readByte() = 0;
 };
@@ -54,11 +57,13 @@ private:
 };
 
 /// The keyboard, the pointer and the waits of one run, over a platform's
-/// readers. `console` is null when the process has no console input.
+/// readers. `console` is null when the process has no console input;
+/// `output` is flushed before any read that would wait, so that what is
+/// printed shows while tvx waits.
 class ConsoleInput {
 public:
-  ConsoleInput(InputReader *console, ByteReader &stream, bool keyboardIsConsole,
-               bool pointerPresent);
+  ConsoleInput(InputReader *console, ByteReader &stream, ConsoleOutput &output,
+               bool keyboardIsConsole, bool pointerPresent);
   ConsoleInput(const ConsoleInput &) = delete;
   ConsoleInput &operator=(const ConsoleInput &) = delete;
 
@@ -84,11 +89,13 @@ private:
   /// Keys from a byte stream: its end ends the listing.
   class StreamKeys final : public KeySource {
   public:
-    explicit StreamKeys(ByteReader &stream) : stream_(stream) {}
+    StreamKeys(ByteReader &stream, ConsoleOutput &output)
+        : stream_(stream), output_(output) {}
     KeyRead takeKey() override;
 
   private:
     ByteReader &stream_;
+    ConsoleOutput &output_;
   };
 
   class InputWaiter final : public Waiter {

@@ -22,8 +22,9 @@ protected:
   virtual ConsoleInput &input() = 0;
 };
 
-/// Takes over standard input and the terminal for the listing.
-std::unique_ptr<ConsoleSession> openConsoleSession();
+/// Takes over standard input and the terminal for the listing; `output` is
+/// flushed before any read that would wait.
+std::unique_ptr<ConsoleSession> openConsoleSession(ConsoleOutput &output);
 
 /// The console output on standard output. flush() throws RunFailure when
 /// the output refuses the text.

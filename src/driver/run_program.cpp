@@ -26,7 +26,7 @@ int listImage(const CommandText &command, const RunOptions &options,
   OpenedImage opened = openImage(command, options);
   // Destroyed before the failure message is printed: the terminal is given
   // back first.
-  std::unique_ptr<ConsoleSession> console = openConsoleSession();
+  std::unique_ptr<ConsoleSession> console = openConsoleSession(out);
   PointerWait pointer(console->pointer(), console->waiter());
   WalkEnd end =
       runListing(opened.image, {opened.imageName, opened.pagingEnabled}, out,

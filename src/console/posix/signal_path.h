@@ -1,28 +1,28 @@
 // The terminal's way back when a signal ends or stops tvx: handlers that
-// make async-signal-safe calls only, over state prepared in advance.
+// make async-signal-safe calls only, over the terminal's owner.
 #pragma once
 
 #include <csignal>
-#include <termios.h>
 
 namespace tvx::signal_path {
 
-/// Hooks every catchable signal whose default ends the process, the stop
-/// signals and SIGCONT, leaving alone any that tvx's parent set to be
-/// ignored. From then on a signal that ends tvx first restores `saved` on
-/// `terminalFd` and switches mouse reporting off on `ttyFd`; a stop does the
-/// same, and continuing applies `raw` and reporting again.
-void arm(int terminalFd, const termios &saved, const termios &raw, int ttyFd);
+/// Hooks every signal that a program may catch and whose default action
+/// ends the process (but SIGPIPE, which tvx ignores), the stop signals and
+/// SIGCONT, leaving alone any that tvx's parent set to be ignored. From then
+/// on a signal that ends tvx first gives the terminal back, then ends tvx by
+/// that same signal; a stop gives it back where a stop can happen, and
+/// continuing takes it again.
+void arm();
 
-/// Tells the handlers whether mouse reporting is on; said before switching
-/// it on and after switching it off, so a signal in between does no harm.
-void noteMouse(bool on);
-
-/// The terminal is back as it was: the original dispositions return.
+/// The original dispositions return.
 void disarm();
 
-/// Holds the handled signals off while the normal path restores, so that no
-/// signal or stop lands between "settings restored" and "nothing left".
+/// Whether `sig` is among the signals whose default action ends a process,
+/// as this system defines them.
+bool endsByDefault(int sig);
+
+/// Holds the handled signals off while the normal path changes the
+/// terminal, so that no handler runs in the middle of a change.
 class BlockedSignals {
 public:
   BlockedSignals();

@@ -2,6 +2,7 @@
 #include "console/posix/terminal_input.h"
 
 #include "console/posix/signal_path.h"
+#include "console/posix/terminal_owner.h"
 #include "console/posix/terminal_sequences.h"
 
 #include <cerrno>
@@ -14,6 +15,9 @@ namespace {
 
 // A terminal over a slow remote link answers late.
 constexpr std::chrono::milliseconds FenceWait{1000};
+// How often a wait in the background looks whether tvx has been brought
+// forward, which a shell's `fg` may do without a continue signal.
+constexpr std::chrono::milliseconds BackgroundRecheck{50};
 
 int toPollTimeout(std::chrono::milliseconds wait) {
   return static_cast<int>(wait.count());
@@ -21,21 +25,11 @@ int toPollTimeout(std::chrono::milliseconds wait) {
 
 } // namespace
 
-void MouseReporting::switchOn() {
-  if (on_)
-    return;
-  // Noted first, so that a signal right after the write switches it off.
-  signal_path::noteMouse(true);
-  on_ = true;
-  writeToTerminal(ttyFd_, MouseOnSequence);
-}
-
-void MouseReporting::switchOff() {
-  if (!on_)
-    return;
-  writeToTerminal(ttyFd_, MouseOffSequence);
-  on_ = false;
-  signal_path::noteMouse(false);
+/// Takes the terminal where tvx is in the foreground, with no handler
+/// running in the middle of it.
+bool holdTerminal() {
+  signal_path::BlockedSignals blocked;
+  return terminal_owner::take();
 }
 
 std::size_t TerminalReader::read(std::span<std::uint8_t> into,
@@ -59,20 +53,32 @@ std::size_t TerminalReader::read(std::span<std::uint8_t> into,
   return 0;
 }
 
-void TerminalReader::drain(InputState &state) { decoder_.drain(*this, state); }
+void TerminalReader::drain(InputState &state) {
+  // From the background a read would take the shell's input.
+  if (holdTerminal())
+    decoder_.drain(*this, state);
+}
+
+void TerminalReader::switchMouseOn() {
+  signal_path::BlockedSignals blocked;
+  terminal_owner::wantMouse();
+}
 
 bool TerminalReader::waitForInput() {
   if (fd_ < 0 || gone_)
     return false;
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    int n = ::poll(&p, 1, -1);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0 || (p.revents & POLLNVAL))
-      return false;
-    return true; // input, or a hang-up that the next read will see
+  if (!holdTerminal()) {
+    // Nothing of the terminal is tvx's: look again a little later.
+    sleep(BackgroundRecheck);
+    return true;
   }
+  pollfd p{fd_, POLLIN, 0};
+  int n = ::poll(&p, 1, -1);
+  if (n < 0 && errno == EINTR)
+    return true; // a stop or a continue: the next pass looks anew
+  if (n < 0 || (p.revents & POLLNVAL))
+    return false;
+  return true; // input, or a hang-up that the next read will see
 }
 
 void TerminalReader::sleep(std::chrono::milliseconds length) {
@@ -100,6 +106,11 @@ void TerminalReader::fence(int ttyFd, InputState &state) {
     decoder_.feed(std::span(buffer.data(), got), state);
   }
   state.clearKeys();
+}
+
+bool FdByteReader::ready() {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
 }
 
 std::optional<std::uint8_t> FdByteReader::readByte() {

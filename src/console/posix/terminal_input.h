@@ -7,29 +7,18 @@
 
 namespace tvx {
 
-/// Mouse reporting of the controlling terminal, told to the signal path.
-class MouseReporting {
-public:
-  explicit MouseReporting(int ttyFd) : ttyFd_(ttyFd) {}
-  void switchOn();
-  void switchOff();
-  bool isOn() const { return on_; }
-
-private:
-  int ttyFd_;
-  bool on_ = false;
-};
-
+/// The controlling terminal's input. It is read only while tvx holds the
+/// terminal: every read and every wait first takes the terminal, where tvx
+/// is in the foreground, so a job brought forward without a continue signal
+/// gets its settings back at its next wait.
 class TerminalReader final : public InputReader, private ByteStream {
 public:
-  explicit TerminalReader(MouseReporting &mouse) : mouse_(mouse) {}
-
   /// The terminal to read from now on; until then there is none.
   void attach(int fd) { fd_ = fd; }
 
   void drain(InputState &state) override;
   bool waitForInput() override;
-  void switchMouseOn() override { mouse_.switchOn(); }
+  void switchMouseOn() override;
   void sleep(std::chrono::milliseconds length) override;
 
   /// Sends a status query on `ttyFd` and discards input until its answer
@@ -41,7 +30,6 @@ private:
   std::size_t read(std::span<std::uint8_t> into,
                    std::chrono::milliseconds wait) override;
 
-  MouseReporting &mouse_;
   int fd_ = -1;
   bool gone_ = false;
   TerminalStreamDecoder decoder_;
@@ -51,6 +39,7 @@ private:
 class FdByteReader final : public ByteReader {
 public:
   explicit FdByteReader(int fd) : fd_(fd) {}
+  bool ready() override;
   std::optional<std::uint8_t> readByte() override;
 
 private:

@@ -2,16 +2,17 @@
 #include "console/posix/terminal_session.h"
 
 #include "console/posix/signal_path.h"
+#include "console/posix/terminal_owner.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace tvx {
 namespace {
-
-int openControllingTerminal() {
-  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-}
 
 /// Whether `fd` is this session's controlling terminal, not merely some
 /// terminal.
@@ -19,11 +20,11 @@ bool isControllingTerminal(int fd) {
   return ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0);
 }
 
-/// The run's mode, derived from the saved one. Unlike the usual raw-mode
+/// The run's mode, derived from the found one. Unlike the usual raw-mode
 /// recipe, signals stay on so Ctrl-C works; IXON goes so that Ctrl-S
 /// cannot hold up the exit.
-termios rawModeOf(const termios &saved) {
-  termios raw = saved;
+termios rawModeOf(const termios &found) {
+  termios raw = found;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_iflag &= static_cast<tcflag_t>(~IXON);
   raw.c_cc[VMIN] = 1;
@@ -31,65 +32,121 @@ termios rawModeOf(const termios &saved) {
   return raw;
 }
 
+pid_t parentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) state ppid ...": the name may hold anything but the last ")".
+  std::size_t close = line.rfind(')');
+  if (close == std::string::npos)
+    return -1;
+  std::istringstream rest(line.substr(close + 1));
+  char state = 0;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+/// A process group is orphaned when no member has its parent in another
+/// group of the same session; the kernel then discards its stop signals.
+/// tvx's own line of parents within its group decides it here.
+bool processGroupIsOrphaned() {
+  const pid_t group = ::getpgrp();
+  const pid_t session = ::getsid(0);
+  pid_t parent = ::getppid();
+  for (int depth = 0; depth < 64 && parent > 0; ++depth) {
+    pid_t parentGroup = ::getpgid(parent);
+    if (parentGroup < 0)
+      return true;
+    if (parentGroup != group)
+      return ::getsid(parent) != session;
+    parent = parentOf(parent);
+  }
+  return true;
+}
+
+/// Whether a SIGTTOU would stop tvx: not where it is ignored or held off,
+/// and not where the kernel discards it.
+bool canStopForTheTerminal(bool orphaned) {
+  struct sigaction action {};
+  sigset_t blocked;
+  ::sigaction(SIGTTOU, nullptr, &action);
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  return !orphaned && action.sa_handler != SIG_IGN &&
+         !sigismember(&blocked, SIGTTOU);
+}
+
 } // namespace
 
-TerminalSession::TerminalSession()
-    : ttyFd_(openControllingTerminal()), mouse_(ttyFd_), reader_(mouse_),
-      stream_(STDIN_FILENO) {
+TerminalSession::TerminalSession(ConsoleOutput &output)
+    : stream_(STDIN_FILENO) {
+  ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ownsTtyFd_ = ttyFd_ >= 0;
+  // With no descriptor to spare, standard input may still be the terminal.
+  if (ttyFd_ < 0 && isControllingTerminal(STDIN_FILENO))
+    ttyFd_ = STDIN_FILENO;
   bool keyboardIsTerminal = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
   bool pointerPresent = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
   auto start = [&](bool keyboard, bool pointer) {
-    input_.emplace(&reader_, stream_, keyboard, pointer);
+    input_.emplace(&reader_, stream_, output, keyboard, pointer);
   };
   if (!keyboardIsTerminal && !pointerPresent) {
     start(false, false);
     return;
   }
   int fd = keyboardIsTerminal ? STDIN_FILENO : ttyFd_;
-  if (::tcgetattr(fd, &saved_) != 0) {
+  bool orphaned = processGroupIsOrphaned();
+  // Started in the background: stop, as the kernel stops a program that
+  // changes the terminal from there, until brought forward.
+  while (::tcgetpgrp(fd) != ::getpgrp() && canStopForTheTerminal(orphaned))
+    ::kill(0, SIGTTOU);
+  termios found{};
+  if (::tcgetattr(fd, &found) != 0) {
     start(false, false);
     return;
   }
-  // TCSANOW keeps keys typed ahead of the start for the Escape check.
-  termios raw = rawModeOf(saved_);
-  // Armed before the switch: a signal in between restores settings that
-  // are still the saved ones, which does no harm.
-  signal_path::arm(fd, saved_, raw, ttyFd_);
-  if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
-    signal_path::disarm();
-    start(false, false);
-    return;
+  // Armed before anything changes, so a signal at any point finds the
+  // terminal's owner ready.
+  terminal_owner::arm(fd, found, rawModeOf(found), ttyFd_, orphaned);
+  signal_path::arm();
+  armed_ = true;
+  {
+    signal_path::BlockedSignals blocked;
+    // Not held where tvx could not stop and is still in the background:
+    // the waits take the terminal once it is brought forward.
+    terminal_owner::take();
   }
-  terminalFd_ = fd;
-  rawActive_ = true;
   reader_.attach(fd);
   start(keyboardIsTerminal, pointerPresent);
 }
 
 TerminalSession::~TerminalSession() {
   restore();
-  if (ttyFd_ >= 0)
+  if (ownsTtyFd_)
     ::close(ttyFd_);
 }
 
 void TerminalSession::restore() noexcept {
-  if (!rawActive_ && !mouse_.isOn())
+  if (!armed_)
     return;
   signal_path::BlockedSignals blocked;
-  if (mouse_.isOn()) {
-    mouse_.switchOff();
-    if (rawActive_)
+  // In the foreground the terminal is made tvx's once more, so that the
+  // fence can read the status answer, then it is given back as found. From
+  // the background nothing is tvx's to give back.
+  if (terminal_owner::take()) {
+    if (terminal_owner::mouseWanted()) {
+      terminal_owner::mouseOff();
       reader_.fence(ttyFd_, input_->state());
+    }
+    terminal_owner::giveBack();
   }
-  if (rawActive_) {
-    ::tcsetattr(terminalFd_, TCSANOW, &saved_); // a failure is too late to mend
-    rawActive_ = false;
-  }
+  terminal_owner::disarm();
   signal_path::disarm();
+  armed_ = false;
 }
 
-std::unique_ptr<ConsoleSession> openConsoleSession() {
-  return std::make_unique<TerminalSession>();
+std::unique_ptr<ConsoleSession> openConsoleSession(ConsoleOutput &output) {
+  return std::make_unique<TerminalSession>(output);
 }
 
 } // namespace tvx

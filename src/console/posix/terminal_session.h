@@ -1,5 +1,5 @@
 // The guard that sets the terminal up for one run and puts it back as it
-// was on every exit.
+// was found on every exit.
 #pragma once
 
 #include "console/console_session.h"
@@ -14,26 +14,26 @@ namespace tvx {
 /// standard input is that terminal, switched to non-canonical mode without
 /// echo; any other standard input is read a byte per check. When standard
 /// output is a terminal, the controlling terminal's mouse reporting is the
-/// pointer. restore(), which the destructor calls, undoes everything.
+/// pointer. Started in the background, it stops until brought forward, as
+/// any program that uses the terminal does. restore(), which the destructor
+/// calls, undoes everything.
 class TerminalSession final : public ConsoleSession {
 public:
-  TerminalSession();
+  explicit TerminalSession(ConsoleOutput &output);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession &) = delete;
   TerminalSession &operator=(const TerminalSession &) = delete;
 
-  /// Reporting off, in-flight reports drained, settings restored, signals
+  /// Reporting off, in-flight reports drained, settings as found, signals
   /// given back. Safe to call more than once.
   void restore() noexcept;
 
 private:
   ConsoleInput &input() override { return *input_; }
 
-  int ttyFd_ = -1;      // the controlling terminal
-  int terminalFd_ = -1; // the terminal whose settings change, or -1
-  bool rawActive_ = false;
-  termios saved_{};
-  MouseReporting mouse_;
+  int ttyFd_ = -1; // the controlling terminal, for control sequences
+  bool ownsTtyFd_ = false;
+  bool armed_ = false;
   TerminalReader reader_;
   FdByteReader stream_;
   std::optional<ConsoleInput> input_;

@@ -13,7 +13,7 @@ namespace {
 
 class WindowsConsoleSession final : public ConsoleSession {
 public:
-  WindowsConsoleSession() {
+  explicit WindowsConsoleSession(ConsoleOutput &output) {
     HANDLE stdinHandle = ::GetStdHandle(STD_INPUT_HANDLE);
     bool outputIsConsole = isConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
     bool keyboardIsConsole = isConsole(stdinHandle);
@@ -29,7 +29,7 @@ public:
     conin_ = conin;
     bool pointerPresent = outputIsConsole && isConsole(conin);
     if (!isConsole(conin) || !::GetConsoleMode(conin, &savedMode_)) {
-      input_.emplace(&reader_, stream_, false, false);
+      input_.emplace(&reader_, stream_, output, false, false);
       return;
     }
     // Records, not lines; quick edit off, or a click would start a
@@ -43,11 +43,12 @@ public:
     armed_ = true;
     if (!::SetConsoleMode(conin, runMode)) {
       restore();
-      input_.emplace(&reader_, stream_, false, false);
+      input_.emplace(&reader_, stream_, output, false, false);
       return;
     }
     reader_.attach(conin, runMode);
-    input_.emplace(&reader_, stream_, keyboardIsConsole, pointerPresent);
+    input_.emplace(&reader_, stream_, output, keyboardIsConsole,
+                   pointerPresent);
   }
 
   ~WindowsConsoleSession() override {
@@ -81,8 +82,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ConsoleSession> openConsoleSession() {
-  return std::make_unique<WindowsConsoleSession>();
+std::unique_ptr<ConsoleSession> openConsoleSession(ConsoleOutput &output) {
+  return std::make_unique<WindowsConsoleSession>(output);
 }
 
 } // namespace tvx

@@ -68,6 +68,11 @@ void RecordReader::sleep(std::chrono::milliseconds length) {
   ::Sleep(static_cast<DWORD>(length.count()));
 }
 
+bool HandleByteReader::ready() {
+  // A file never keeps a read waiting; a pipe or a device may.
+  return ::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
 std::optional<std::uint8_t> HandleByteReader::readByte() {
   HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
   std::uint8_t byte = 0;

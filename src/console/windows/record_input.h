@@ -33,6 +33,7 @@ private:
 /// Standard input that is not the console: one byte per check.
 class HandleByteReader final : public ByteReader {
 public:
+  bool ready() override;
   std::optional<std::uint8_t> readByte() override;
 };
 
