@@ -4,9 +4,12 @@
 #include "support/process.h"
 #include "support/texts.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tvx::test {
@@ -97,11 +100,88 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
     else
       pty.send(c.typed);
     ProcessResult r = pty.finish();
-    EXPECT_TRUE(r.signal == c.sig || r.exitCode == 128 + c.sig);
+    EXPECT_EQ(r.signal, c.sig);
     EXPECT_NE(r.out.find(MouseOff), std::string::npos);
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
   }
 }
+
+/// Every signal that a program may catch and whose default action ends it,
+/// found by trying each one on a child of the test with the default action
+/// in place; SIGPIPE, which tvx ignores on purpose, is left out.
+std::vector<int> signalsThatEndByDefault() {
+  std::vector<int> found;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig == SIGPIPE)
+      continue;
+    pid_t child = ::fork();
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      struct sigaction caught {};
+      caught.sa_handler = [](int) {};
+      if (::sigaction(sig, &caught, nullptr) != 0)
+        ::_exit(2); // no program may catch it
+      struct sigaction byDefault {};
+      byDefault.sa_handler = SIG_DFL;
+      ::sigaction(sig, &byDefault, nullptr);
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, sig);
+      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+      ::raise(sig);
+      ::_exit(0); // ignored, or it continued
+    }
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      continue;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == sig)
+      found.push_back(sig);
+  }
+  return found;
+}
+
+TEST(EndingSignals, TheSystemsListHasTheOnesEveryoneKnows) {
+  std::vector<int> signals = signalsThatEndByDefault();
+  for (int sig :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+        SIGTRAP, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+    EXPECT_NE(std::find(signals.begin(), signals.end(), sig), signals.end())
+        << sig;
+  for (int sig : {SIGCHLD, SIGWINCH, SIGURG, SIGCONT, SIGTSTP, SIGKILL})
+    EXPECT_EQ(std::find(signals.begin(), signals.end(), sig), signals.end())
+        << sig;
+}
+
+class EndingSignal : public TerminalTest,
+                     public testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsTvxByItselfWithTheTerminalGivenBack) {
+  const int sig = GetParam();
+  image();
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.signal(sig);
+  ProcessResult r = pty.finish();
+  // By the signal itself: an exit with 128 + N is no substitute.
+  EXPECT_EQ(r.signal, sig);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsAProgram, EndingSignal,
+                         testing::ValuesIn(signalsThatEndByDefault()),
+                         [](const testing::TestParamInfo<int> &param) {
+                           const char *name = sigabbrev_np(param.param);
+                           return name ? std::string(name)
+                                       : "RT" + std::to_string(param.param -
+                                                               SIGRTMIN);
+                         });
 
 TEST_F(TerminalTest, SignalIgnoredByTheParentStaysIgnored) {
   image();
@@ -188,6 +268,92 @@ TEST_F(TerminalTest, InputThatIsNotTheKeyboardIsReadLikeAFile) {
     EXPECT_NE(r.out.find(MouseOff), std::string::npos);
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
   }
+}
+
+TEST_F(TerminalTest, ContinuedInTheBackgroundThenBroughtForwardWithoutSignal) {
+  // kill -STOP at a page stop, kill -CONT from elsewhere while the shell
+  // holds the terminal, then `fg` as a shell that sends no second SIGCONT.
+  image([](D64Builder &b) { b.addFiles(30); });
+  PtySession::Options options = run();
+  options.jobControl = true;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor("-- More --"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  termios raw = pty.settings();
+  ASSERT_EQ(::kill(pty.jobPid(), SIGSTOP), 0);
+  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
+  pty.foregroundToShell();
+  pty.setSettings(pty.before); // the shell's own settings back
+  std::size_t stoppedAt = pty.screen().size();
+  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  ASSERT_TRUE(pty.waitForState(pty.jobPid(), false));
+  // In the background tvx leaves the shell's terminal alone.
+  EXPECT_FALSE(pty.waitFor(MouseOn, stoppedAt, 300));
+  EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
+  pty.foregroundToJob();
+  EXPECT_TRUE(pty.waitForSettings(raw));
+  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  pty.send(Click);
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  pty.send(LeftPress);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  EXPECT_EQ(pty.pendingInput(), "");
+}
+
+TEST_F(TerminalTest, StartedInTheBackgroundStopsUntilBroughtForward) {
+  image([](D64Builder &b) { b.addFiles(30); });
+  PtySession::Options options = run();
+  options.jobControl = true;
+  options.startInBackground = true;
+  PtySession pty(options);
+  // It stops before it prints or changes anything, as `tvx games &` should.
+  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
+  EXPECT_EQ(pty.screen().find("Disk image"), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
+  pty.foregroundToJob();
+  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  ASSERT_TRUE(pty.waitFor("-- More --"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
+  pty.send(Click);
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  pty.send(LeftPress);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, LeadingItsOwnSessionCtrlZChangesNothing) {
+  // As `ssh -t host tvx games`: the kernel discards stop signals for an
+  // orphaned group, so tvx keeps the terminal and the run goes on.
+  image();
+  PtySession pty(run());
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  termios raw = pty.settings();
+  std::size_t before = pty.screen().size();
+  pty.send("\x1a");
+  EXPECT_FALSE(pty.waitFor(MouseOff, before, 300));
+  EXPECT_TRUE(sameTermios(pty.settings(), raw));
+  pty.send(Click);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, TheHeaderShowsBeforeABlockingReadOfStandardInput) {
+  // A pipe that stays silent: the Escape check waits for its byte.
+  image();
+  PtySession::Options options = run();
+  options.stdinPipe = true;
+  PtySession pty(options);
+  EXPECT_TRUE(pty.waitFor("0 \"BLANK           \" 00 2A "));
+  pty.sendStdin("\x1b");
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.find("BLOCKS FREE"), std::string::npos);
 }
 
 TEST_F(TerminalTest, RedirectedOutputNeverWaits) {

@@ -189,6 +189,16 @@ ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
   return decode(status);
 }
 
+namespace {
+
+// The stand-in shell's state, for its signal handlers.
+struct {
+  int terminal = -1;
+  pid_t job = -1;
+} standIn;
+
+} // namespace
+
 PtySession::PtySession(const Options &options) : options_(options) {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
@@ -201,6 +211,12 @@ PtySession::PtySession(const Options &options) : options_(options) {
   std::vector<char *> argv = argvFor(
       options.command.empty() ? tvxCommand({}, options.args) : options.command,
       storage);
+  int jobPipe[2] = {-1, -1};
+  if (options.jobControl && ::pipe(jobPipe) != 0)
+    throw std::runtime_error("pipe failed");
+  int stdinPipe[2] = {-1, -1};
+  if (options.stdinPipe && ::pipe(stdinPipe) != 0)
+    throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setsid();
@@ -209,6 +225,16 @@ PtySession::PtySession(const Options &options) : options_(options) {
       pid_t job = ::fork();
       if (job > 0) {
         ::setpgid(job, job);
+        standIn.terminal = slave_;
+        standIn.job = job;
+        // A shell moves the foreground from the background: it ignores
+        // SIGTTOU, as shells do.
+        ::signal(SIGTTOU, SIG_IGN);
+        ::signal(SIGUSR1,
+                 [](int) { ::tcsetpgrp(standIn.terminal, ::getpgrp()); });
+        ::signal(SIGUSR2,
+                 [](int) { ::tcsetpgrp(standIn.terminal, standIn.job); });
+        ::write(jobPipe[1], &job, sizeof job);
         int status = 0;
         while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
         }
@@ -216,16 +242,26 @@ PtySession::PtySession(const Options &options) : options_(options) {
                                   : 128 + WTERMSIG(status));
       }
       ::setpgid(0, 0);
-      ::signal(SIGTTOU, SIG_IGN);
-      ::tcsetpgrp(slave_, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
+      ::close(jobPipe[0]);
+      ::close(jobPipe[1]);
+      if (!options.startInBackground) {
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(slave_, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
     }
+
     ::dup2(slave_, STDIN_FILENO);
     ::dup2(slave_, STDOUT_FILENO);
     ::dup2(slave_, STDERR_FILENO);
     if (options.stdinFile) {
       int in = ::open(options.stdinFile->c_str(), O_RDONLY);
       ::dup2(in, STDIN_FILENO);
+    }
+    if (options.stdinPipe) {
+      ::dup2(stdinPipe[0], STDIN_FILENO);
+      ::close(stdinPipe[0]);
+      ::close(stdinPipe[1]);
     }
     if (options.stdinOtherTerminal)
       ::dup2(otherSlave_, STDIN_FILENO);
@@ -257,9 +293,59 @@ PtySession::PtySession(const Options &options) : options_(options) {
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  if (options.jobControl) {
+    ::close(jobPipe[1]);
+    if (::read(jobPipe[0], &job_, sizeof job_) != sizeof job_)
+      job_ = -1;
+    ::close(jobPipe[0]);
+  }
+  if (options.stdinPipe) {
+    ::close(stdinPipe[0]);
+    stdinWrite_ = stdinPipe[1];
+  }
+}
+
+void PtySession::foregroundToShell() {
+  ::kill(pid_, SIGUSR1);
+  auto start = std::chrono::steady_clock::now();
+  while (foregroundGroup() != pid_ && msSince(start) < SafetyNetMs)
+    readSome(5);
+}
+
+void PtySession::foregroundToJob() {
+  ::kill(pid_, SIGUSR2);
+  auto start = std::chrono::steady_clock::now();
+  while (foregroundGroup() != job_ && msSince(start) < SafetyNetMs)
+    readSome(5);
+}
+
+bool PtySession::waitForState(pid_t pid, bool stopped) {
+  std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    std::string stat = readFile(statPath);
+    std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() &&
+        (stat[close + 2] == 'T') == stopped)
+      return true;
+    if (msSince(start) > SafetyNetMs)
+      return false;
+    readSome(10);
+  }
+}
+
+void PtySession::sendStdin(std::string_view bytes) {
+  if (bytes.empty()) {
+    ::close(stdinWrite_);
+    stdinWrite_ = -1;
+    return;
+  }
+  writeAll(stdinWrite_, bytes);
 }
 
 PtySession::~PtySession() {
+  if (stdinWrite_ >= 0)
+    ::close(stdinWrite_);
   if (!ended_ && pid_ > 0) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);

@@ -75,6 +75,10 @@ public:
     /// Run tvx as a foreground job under a stand-in for a job-control
     /// shell, so that Ctrl-Z can stop it.
     bool jobControl = false;
+    /// Under jobControl: the job starts in the background, as with `&`.
+    bool startInBackground = false;
+    /// Standard input a pipe that stays open and silent until sendStdin.
+    bool stdinPipe = false;
     /// Signals set to be ignored, as a parent's `trap '' SIG` would.
     std::vector<int> ignoredSignals;
     /// Standard input on a second pseudo-terminal (see sendOther).
@@ -112,6 +116,16 @@ public:
   /// Waits until the foreground job has actually stopped: the terminal is
   /// given back just before the stop, so a SIGCONT sent earlier is lost.
   bool waitForStopped();
+  /// Under jobControl: the job's process (tvx), and the stand-in shell
+  /// moving the terminal's foreground to itself or to the job, as `bg`
+  /// after a stop and `fg` do, without sending any signal to the job.
+  pid_t jobPid() const { return job_; }
+  void foregroundToShell();
+  void foregroundToJob();
+  /// Waits until `pid` is stopped, or running again.
+  bool waitForState(pid_t pid, bool stopped);
+  /// Writes into the pipe that is standard input, or closes it.
+  void sendStdin(std::string_view bytes);
   /// Everything the terminal has received.
   const std::string &screen() const { return screen_; }
   /// Waits for the program to end, answering the status query it sends at
@@ -133,6 +147,8 @@ private:
   int otherMaster_ = -1;
   int otherSlave_ = -1;
   int slave_ = -1;
+  int stdinWrite_ = -1;
+  pid_t job_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
