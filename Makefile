@@ -64,8 +64,9 @@ fuzz: deps-fuzz
 demo: build
 	$(BUILD_DIR)/tests/make_demo examples/demo.d64
 
+# Stripped, as the package is.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # A Debian package of the release build in $(BUILD_DIR).
 package: build

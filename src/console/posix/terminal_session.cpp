@@ -4,11 +4,11 @@
 #include "console/posix/signal_path.h"
 #include "console/posix/terminal_owner.h"
 
+#include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace tvx {
@@ -33,17 +33,26 @@ termios rawModeOf(const termios &found) {
 }
 
 pid_t parentOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
   // "pid (name) state ppid ...": the name may hold anything but the last ")".
-  std::size_t close = line.rfind(')');
-  if (close == std::string::npos)
+  // Plain reads: the streams library would double the size of tvx.
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return -1;
-  std::istringstream rest(line.substr(close + 1));
-  char state = 0;
+  char stat[512];
+  ssize_t got = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (got <= 0)
+    return -1;
+  std::string_view line(stat, static_cast<std::size_t>(got));
+  std::size_t close = line.rfind(')');
+  // ") S 1234": the state, then the parent.
+  if (close == std::string_view::npos || close + 4 >= line.size())
+    return -1;
+  std::string_view rest = line.substr(close + 4);
   pid_t parent = -1;
-  rest >> state >> parent;
+  std::from_chars(rest.data(), rest.data() + rest.size(), parent);
   return parent;
 }
 
