@@ -8,13 +8,15 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 
 PREFIX ?= /usr/local
+ARM64_DIR ?= build-arm64
 BENCH_DIR ?= build-bench
 WINDOWS_DIR ?= build-windows
 WINE64 ?= /usr/lib/wine/wine64
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
 .PHONY: all build run test test-plain test-sanitize demo deps deps-fuzz deps-bench fuzz \
-	install package bench clean deps-windows windows test-windows package-windows
+	install package bench clean deps-windows windows test-windows package-windows \
+	deps-arm64 arm64 test-arm64 package-arm64 deps-packages check-packages
 
 all: build
 
@@ -90,17 +92,47 @@ windows: deps-windows
 
 # The platform-neutral tests as Windows programs under wine, then tvx.exe
 # itself under wine, driven from the Linux build.
-test-windows: windows deps
+test-windows: windows deps $(WINDOWS_DIR)/wine/system.reg
 	$(WINE_ENV) $(WINE64) $(WINDOWS_DIR)/tvx.exe --version > /dev/null
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_DIR) -DTVX_WINDOWS_DIR=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L wine
 
+# The wine prefix, made once and quietly: making it prints wine's own
+# complaints about parts of Windows that a 64-bit prefix does not have.
+$(WINDOWS_DIR)/wine/system.reg:
+	mkdir -p $(WINDOWS_DIR)/wine
+	$(WINE_ENV) $(WINE64) wineboot -i > /dev/null 2>&1 || true
+
 # A .zip with tvx.exe, the README and the manual page as text.
 package-windows: windows
 	cd $(WINDOWS_DIR) && cpack -G ZIP
 	@ls $(WINDOWS_DIR)/*.zip
 
+deps-arm64:
+	@scripts/install-deps.sh arm64
+
+# A static AArch64 tvx (a Raspberry Pi with a 64-bit system), cross-built.
+arm64: deps-arm64
+	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+
+# The platform-neutral tests and the golden listings under qemu-user.
+test-arm64: arm64
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+
+# An arm64 .deb, checked by the same lintian as the amd64 one.
+package-arm64: arm64
+	cd $(ARM64_DIR) && cpack -G DEB
+	@ls $(ARM64_DIR)/*.deb
+
+deps-packages:
+	@scripts/install-deps.sh packages
+
+# Both .deb files through lintian: no error and no warning may remain.
+check-packages: package package-arm64 deps-packages
+	lintian --fail-on error,warning $(BUILD_DIR)/tvx_*_amd64.deb $(ARM64_DIR)/tvx_*_arm64.deb
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(ARM64_DIR)

@@ -33,7 +33,10 @@ mean_ns() { # command: mean wall time in nanoseconds over $runs runs
 
 echo "== wall time, 144-file listing vs cat of the same image"
 if command -v hyperfine > /dev/null; then
-  hyperfine --warmup 20 --runs "$runs" --export-json "$work/h.json" "$tvx_cmd" "$cat_cmd"
+  # No shell of hyperfine's own (-N): each command is one `sh -c` that
+  # redirects, the same for both, so no shell start-up is subtracted.
+  hyperfine -N --warmup 20 --runs "$runs" --export-json "$work/h.json" \
+    "sh -c '$tvx_cmd'" "sh -c '$cat_cmd'"
   t_tvx=$(python3 -c "import json;print(json.load(open('$work/h.json'))['results'][0]['mean'])")
   t_cat=$(python3 -c "import json;print(json.load(open('$work/h.json'))['results'][1]['mean'])")
 else

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, when they
-# are missing. Extra groups by name: fuzz, bench, windows.
+# are missing. Extra groups by name: fuzz, bench, windows, arm64, packages.
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev groff-base)
@@ -11,6 +11,9 @@ for group in "$@"; do
     bench) packages+=(libbenchmark-dev hyperfine valgrind python3) ;;
     # The Windows tests build GoogleTest from its sources.
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 googletest) ;;
+    # Static AArch64 binaries, run by qemu-user; GoogleTest from its sources.
+    arm64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
+    packages) packages+=(lintian) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -21,10 +24,12 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# sudo only where it may run without asking: a prompt for a password would
+# hang a build without a terminal, or end it without naming the packages.
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
-elif command -v sudo >/dev/null; then
-  as_root=(sudo)
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  as_root=(sudo -n)
 else
   echo "install-deps.sh: these packages are missing: ${missing[*]}" >&2
   echo "install-deps.sh: install them as root (apt-get install ${missing[*]})" >&2

@@ -16,7 +16,9 @@ TEST(ConsoleOutput, GlyphsAreCodePage437) {
 #ifdef TVX_HAVE_ICONV
   // Above the controls, the system's own IBM437 table is the reference.
   iconv_t toUtf8 = ::iconv_open("UTF-8", "IBM437");
-  ASSERT_NE(toUtf8, reinterpret_cast<iconv_t>(-1));
+  // A static binary on another system (under qemu) finds no converters.
+  if (toUtf8 == reinterpret_cast<iconv_t>(-1))
+    GTEST_SKIP() << "this system has no IBM437 converter to compare with";
   for (unsigned b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F)
       continue; // a control to iconv, a picture here
@@ -32,7 +34,10 @@ TEST(ConsoleOutput, GlyphsAreCodePage437) {
   }
   ::iconv_close(toUtf8);
 #endif
-  // Below, the pictures of the bytes that disk texts can hold.
+}
+
+TEST(ConsoleOutput, ControlBytesAreTheirPictures) {
+  // Below 0x20, the pictures of the bytes that disk texts can hold.
   struct Case {
     std::string in;
     std::string out;

@@ -40,6 +40,9 @@ void writeAll(int fd, std::string_view bytes) {
 std::vector<std::string> tvxCommand(const std::vector<std::string> &prefix,
                                     const std::vector<std::string> &args) {
   std::vector<std::string> command = prefix;
+#ifdef TVX_EMULATOR
+  command.emplace_back(TVX_EMULATOR);
+#endif
   command.emplace_back(tvxBinary());
   command.insert(command.end(), args.begin(), args.end());
   return command;
