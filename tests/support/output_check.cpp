@@ -14,7 +14,7 @@ std::string outputProblem(std::string_view text) {
       return "bad lead byte at " + std::to_string(i);
     if (i + length > text.size())
       return "cut sequence at " + std::to_string(i);
-    char32_t cp = length == 1 ? b : b & (0x7F >> length);
+    char32_t cp = length == 1 ? b : b & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k) {
       auto c = static_cast<std::uint8_t>(text[i + k]);
       if ((c & 0xC0) != 0x80)

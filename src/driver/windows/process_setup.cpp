@@ -2,8 +2,7 @@
 #include "driver/process_setup.h"
 
 #include "base/windows/utf16.h"
-
-#include <shellapi.h>
+#include "driver/command_line_words.h"
 
 namespace tvx {
 
@@ -12,15 +11,15 @@ void prepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-std::vector<std::string> commandArguments(int argc, const char *const *argv) {
-  int count = 0;
-  LPWSTR *wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!wide)
-    return std::vector<std::string>(argv, argv + argc);
+std::vector<std::string> commandArguments(int, const char *const *) {
+  // The narrow arguments are in the ANSI code page; the wide command line
+  // has every character of the names as typed or dropped.
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const auto *line = reinterpret_cast<const char16_t *>(::GetCommandLineW());
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i)
-    arguments.push_back(toUtf8(wide[i]));
-  ::LocalFree(wide);
+  for (const std::u16string &word : splitCommandLine(line))
+    arguments.push_back(toUtf8(std::wstring_view(
+        reinterpret_cast<const wchar_t *>(word.data()), word.size())));
   return arguments;
 }
 
