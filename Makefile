@@ -92,12 +92,16 @@ windows: deps-windows
 
 # The platform-neutral tests as Windows programs under wine, then tvx.exe
 # itself under wine, driven from the Linux build.
+# All under one X display of their own: under wine a console of its own
+# is a window, and wine's desktop process keeps the display it started with.
+XVFB_RUN = xvfb-run -a -s "-nolisten tcp"
+
 test-windows: windows deps $(WINDOWS_DIR)/wine/system.reg
 	$(WINE_ENV) $(WINE64) $(WINDOWS_DIR)/tvx.exe --version > /dev/null
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_DIR) -DTVX_WINDOWS_DIR=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L wine
+	$(XVFB_RUN) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L wine
 
 # The wine prefix, made once and quietly: making it prints wine's own
 # complaints about parts of Windows that a 64-bit prefix does not have.

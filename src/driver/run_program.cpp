@@ -4,8 +4,10 @@
 #include "console/console_output.h"
 #include "console/console_session.h"
 #include "driver/open_image.h"
+#include "driver/process_setup.h"
 #include "driver/run_options.h"
 #include "listing/listing.h"
+#include "listing/pager.h"
 
 namespace tvx {
 namespace {
@@ -35,6 +37,20 @@ int listImage(const CommandText &command, const RunOptions &options,
   return exitStatusOf(end);
 }
 
+/// A console of tvx's own closes when tvx ends, before the usage text or
+/// the failure could be read: an empty line and the closing prompt hold it.
+void keepTheWindowOpen(ConsoleOutput &out) {
+  try {
+    out.lineEnd();
+    std::unique_ptr<ConsoleSession> console = openConsoleSession(out);
+    PointerWait pointer(console->pointer(), console->waiter());
+    closingPrompt(out, pointer);
+    out.flush();
+  } catch (...) {
+    // The console itself has failed: nothing is left to hold.
+  }
+}
+
 void printFailure(ConsoleOutput &out) {
   try {
     out.flush();
@@ -62,17 +78,22 @@ int withFailurePath(ConsoleOutput &out, const std::function<int()> &body) {
 
 int runProgram(std::span<const std::string> arguments) {
   std::unique_ptr<ConsoleOutput> out = openStandardOutput();
-  return withFailurePath(*out, [&] {
+  bool usage = false;
+  int status = withFailurePath(*out, [&] {
     CommandText command =
         readCommandText(arguments.empty() ? arguments : arguments.subspan(1));
     RunOptions options = parseCommandLine(command);
     if (options.helpRequested) {
       printUsage(*out);
       out->flush();
+      usage = true;
       return ExitSuccess;
     }
     return listImage(command, options, *out);
   });
+  if ((usage || status == ExitFailure) && consoleOfItsOwn())
+    keepTheWindowOpen(*out);
+  return status;
 }
 
 } // namespace tvx

@@ -4,6 +4,7 @@
 // Usage: console_driver SCENARIO TVX.EXE [ARGUMENT...]
 // It prints one line "driver: ok" or "driver: FAILED ..." and exits 0 or 1.
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -107,9 +108,121 @@ std::wstring quoted(const wchar_t *argument) {
   return out + L"\"";
 }
 
+/// The whole screen of a console as text, one line per row.
+std::wstring screenOf(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(out, &info))
+    return L"";
+  std::wstring text;
+  for (SHORT row = 0; row < info.dwSize.Y; ++row) {
+    std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(
+        out, line.data(), static_cast<DWORD>(info.dwSize.X), {0, row}, &read);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    text += line + L"\n";
+  }
+  return text;
+}
+
+/// tvx.exe started as the only process on a new console, as Explorer
+/// starts it ("alone"), or sharing it with this program, as a shell does
+/// ("shared"); `expected` is what it must show before the prompt.
+int ownConsole(bool alone, const std::wstring &command,
+               const std::wstring &expected, DWORD expectedStatus) {
+  // A console of its own for tvx: made here, then left to tvx alone. The
+  // handles opened meanwhile go on working after this program leaves it.
+  ::FreeConsole();
+  if (!::AllocConsole())
+    return fail("no new console (no display?)", ::GetLastError());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+  HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
+    return fail("no console handles", ::GetLastError());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION child{};
+  std::wstring line = command;
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
+    return fail("CreateProcessW", ::GetLastError());
+  if (alone)
+    ::FreeConsole();
+  ::ResumeThread(child.hThread);
+  const std::wstring prompt = L"Press any mouse button to close";
+  if (!alone) {
+    if (::WaitForSingleObject(child.hProcess, SafetyNetMs) != WAIT_OBJECT_0)
+      return fail("tvx waited on a shared console");
+    if (screenOf(out).find(prompt) != std::wstring::npos)
+      return fail("a prompt on a shared console");
+  } else {
+    if (!waitUntil(child.hProcess, [&] {
+          return screenOf(out).find(prompt) != std::wstring::npos;
+        }))
+      return fail("no prompt on a console of its own");
+    if (screenOf(out).find(expected + L"\n\n" + prompt) == std::wstring::npos)
+      return fail("not the text, an empty line and the prompt");
+    // A key does not end the wait; a button does.
+    type('Q', L'q');
+    if (::WaitForSingleObject(child.hProcess, StillWaitingMs) == WAIT_OBJECT_0)
+      return fail("tvx did not wait for a button");
+    INPUT_RECORD press{};
+    press.EventType = MOUSE_EVENT;
+    press.Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+    DWORD written = 0;
+    ::WriteConsoleInputW(in, &press, 1, &written);
+    if (::WaitForSingleObject(child.hProcess, SafetyNetMs) != WAIT_OBJECT_0)
+      return fail("tvx did not end on a button");
+  }
+  DWORD status = 0;
+  ::GetExitCodeProcess(child.hProcess, &status);
+  if (status != expectedStatus)
+    return fail("exit status", status);
+  std::printf("driver: ok\r\n");
+  std::fflush(stdout);
+  return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
+  // console_driver alone|shared EXPECTED STATUS COMMAND-LINE
+  if (argc == 6 && (std::wstring(argv[1]) == L"alone" ||
+                    std::wstring(argv[1]) == L"shared")) {
+    conin = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    std::wstring expected = argv[2];
+    for (wchar_t &c : expected)
+      if (c == L'|')
+        c = L'\n';
+    return ownConsole(std::wstring(argv[1]) == L"alone",
+                      quoted(argv[4]) + L" " + argv[5], expected,
+                      static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
+  }
+  // console_driver line TVX.EXE COMMAND-LINE-TAIL: the tail as it stands.
+  if (argc == 4 && std::wstring(argv[1]) == L"line") {
+    std::wstring command = quoted(argv[2]) + L" " + argv[3];
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, nullptr, &startup, &child))
+      return fail("CreateProcessW", ::GetLastError());
+    ::WaitForSingleObject(child.hProcess, SafetyNetMs);
+    DWORD status = 0;
+    ::GetExitCodeProcess(child.hProcess, &status);
+    return static_cast<int>(status);
+  }
   if (argc < 3)
     return fail("usage: console_driver SCENARIO TVX.EXE [ARGUMENT...]");
   const Scenario *scenario = scenarioNamed(argv[1]);

@@ -5,9 +5,15 @@
 #include "support/process.h"
 #include "support/texts.h"
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tvx::test {
 namespace {
@@ -175,6 +181,83 @@ TEST(Wine, ImageDroppedOnTvxInExplorer) {
   EXPECT_NE(run.screen.find("0 \"DROPPED         \" 00 2A"), std::string::npos);
   EXPECT_NE(run.screen.find("Press any mouse button to close"),
             std::string::npos);
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+std::string windowsPath(const std::string &path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+TEST(Wine, AloneOnItsConsoleTheMessageWaitsForAClick) {
+  // make test-windows runs these tests under xvfb-run.
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+      << "a console of its own needs an X display under wine";
+  struct Case {
+    const char *what;
+    bool alone;
+    std::string tail;     // the command line after tvx.exe
+    std::string expected; // what shows before the prompt, rows split by |
+    int status;
+  } cases[] = {
+      {"usage, alone", true, "",
+       "Tavlex Image directory viewer V1.4|Usage: tvx <imagename> <switch>", 0},
+      {"missing image, alone", true, "nosuch", "File not found", 1},
+      // In a shell's console nothing changes: no prompt, no wait.
+      {"usage, shared", false, "", "", 0},
+      {"missing image, shared", false, "nosuch", "", 1},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessResult r = runCommand(
+        underWine({DriverExe, c.alone ? "alone" : "shared", c.expected,
+                   std::to_string(c.status), windowsPath(TvxExe), c.tail}),
+        "", dir.path());
+    EXPECT_NE(r.out.find("driver: ok"), std::string::npos) << r.out;
+  }
+}
+
+TEST(Wine, CommandLinesAsTvxReceivesThem) {
+  // The same table of lines as the splitter's, run by tvx.exe itself: the
+  // name it opened shows after "Disk image ".
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("Ann Lee/ann.lee"));
+  D64Builder().writeTo(dir.file("Ann Lee/ann.lee/Game Disk V1.2.d64"));
+  D64Builder().writeTo(dir.file("a b.d64"));
+  const std::string dropped = windowsPath(dir.path()) + "\\Ann Lee\\ann.lee";
+  struct Case {
+    std::string tail;
+    std::string shown;
+  } cases[] = {
+      {"\"" + dropped + "\\Game Disk V1.2.d64\"",
+       "Disk image " + dropped + "\\GAME DISK V1.2.D64"},
+      {"\"a b\".d64", "Disk image A B.D64"},
+      {"a\" \"b.d64", "Disk image A B.D64"},
+      {"\"a b.d64", "Disk image A B.D64"},
+      {"\"\" \"a b.d64\"", "Disk image A B.D64"},
+      {"\"\"", "Usage: tvx <imagename> <switch>"},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.tail);
+    // Upper case, as the rules make it; the Windows path of the folder is
+    // upper-cased as well.
+    for (char &ch : c.shown)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ProcessResult r =
+        runCommand(underWine({DriverExe, "line", windowsPath(TvxExe), c.tail}),
+                   KeepGoing, dir.path());
+    std::string out = r.out;
+    for (char &ch : out)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_NE(out.find(c.shown + "\r\n"), std::string::npos) << r.out;
+  }
 }
 
 } // namespace

@@ -23,6 +23,8 @@ void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool consoleOfItsOwn() { return false; }
+
 std::vector<std::string> commandArguments(int argc, const char *const *argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

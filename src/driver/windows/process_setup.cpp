@@ -5,11 +5,28 @@
 #include "driver/command_line_words.h"
 
 namespace tvx {
+namespace {
+
+bool ownConsole = false;
+
+bool outputIsConsole() {
+  DWORD mode = 0;
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  return out != nullptr && out != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(out, &mode);
+}
+
+} // namespace
 
 void prepareProcess() {
   // No dialog box for a drive without a disk: a missing image just fails.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // A shell (cmd, PowerShell) shares its console; Explorer's is tvx's alone.
+  DWORD processes[2];
+  ownConsole = ::GetConsoleProcessList(processes, 2) == 1 && outputIsConsole();
 }
+
+bool consoleOfItsOwn() { return ownConsole; }
 
 std::vector<std::string> commandArguments(int, const char *const *) {
   // The narrow arguments are in the ANSI code page; the wide command line
