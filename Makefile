@@ -96,7 +96,7 @@ windows: deps-windows
 # is a window, and wine's desktop process keeps the display it started with.
 XVFB_RUN = xvfb-run -a -s "-nolisten tcp"
 
-test-windows: windows deps $(WINDOWS_DIR)/wine/system.reg
+test-windows: windows package-windows deps $(WINDOWS_DIR)/wine/system.reg
 	$(WINE_ENV) $(WINE64) $(WINDOWS_DIR)/tvx.exe --version > /dev/null
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_DIR) -DTVX_WINDOWS_DIR=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
@@ -109,7 +109,8 @@ $(WINDOWS_DIR)/wine/system.reg:
 	mkdir -p $(WINDOWS_DIR)/wine
 	$(WINE_ENV) $(WINE64) wineboot -i > /dev/null 2>&1 || true
 
-# A .zip with tvx.exe, the README and the manual page as text.
+# A .zip for Windows users: tvx.exe, README.txt, the manual as text, the
+# licence and the example image.
 package-windows: windows
 	cd $(WINDOWS_DIR) && cpack -G ZIP
 	@ls $(WINDOWS_DIR)/*.zip
