@@ -16,7 +16,7 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
 .PHONY: all build run test test-plain test-sanitize demo deps deps-fuzz deps-bench fuzz \
 	install package bench clean deps-windows windows test-windows package-windows \
-	deps-arm64 arm64 test-arm64 package-arm64 deps-packages check-packages
+	deps-arm64 arm64 test-arm64 package-arm64 deps-packages check-packages bench-windows
 
 all: build
 
@@ -131,6 +131,10 @@ test-arm64: arm64
 package-arm64: arm64
 	cd $(ARM64_DIR) && cpack -G DEB
 	@ls $(ARM64_DIR)/*.deb
+
+# tvx.exe's start-up under wine against a trivial program's.
+bench-windows: windows deps-bench
+	WINDOWS_DIR=$(WINDOWS_DIR) WINE64=$(WINE64) bench/windows.sh
 
 deps-packages:
 	@scripts/install-deps.sh packages
