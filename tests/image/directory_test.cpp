@@ -1,25 +1,15 @@
 // Slot decoding.
 #include "image/directory.h"
 
+#include "support/decoded.h"
+
 #include <array>
 #include <gtest/gtest.h>
 
 namespace tvx {
 namespace {
 
-std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
-                                             std::string_view name,
-                                             std::uint8_t low,
-                                             std::uint8_t high) {
-  std::array<std::uint8_t, SlotSize> slot{};
-  slot[SlotTypeOffset] = type;
-  for (std::size_t i = 0; i < SlotNameLength; ++i)
-    slot[SlotNameOffset + i] =
-        i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0xA0;
-  slot[SlotBlocksLowOffset] = low;
-  slot[SlotBlocksHighOffset] = high;
-  return slot;
-}
+using test::slotBytes;
 
 TEST(DecodeSlot, NameBlocksAndFill) {
   struct Case {

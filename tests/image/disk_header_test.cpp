@@ -1,6 +1,7 @@
 // Header sector decoding.
 #include "image/disk_header.h"
 
+#include "support/decoded.h"
 #include "support/image_builder.h"
 
 #include <functional>
@@ -11,10 +12,7 @@ namespace {
 
 using test::D64Builder;
 
-DiskHeader headerOf(const D64Builder &builder) {
-  DiskImage image(std::make_unique<MemoryImageSource>(builder.bytes()));
-  return readDiskHeader(image);
-}
+using test::headerOf;
 
 TEST(ReadDiskHeader, FreshlyFormattedDisk) {
   D64Builder games;

@@ -3,6 +3,7 @@
 #include "listing/lines.h"
 
 #include "console/console_output.h"
+#include "support/decoded.h"
 #include "support/image_builder.h"
 
 #include <array>
@@ -14,10 +15,7 @@ namespace {
 
 using test::D64Builder;
 
-DiskHeader headerOf(const D64Builder &builder) {
-  DiskImage image(std::make_unique<MemoryImageSource>(builder.bytes()));
-  return readDiskHeader(image);
-}
+using test::headerOf;
 
 std::string headerLine(const D64Builder &builder) {
   StringConsoleOutput out;
@@ -57,19 +55,7 @@ TEST(PrintHeaderLines, TheHeaderLine) {
   }
 }
 
-std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
-                                             std::string_view name,
-                                             std::uint8_t low,
-                                             std::uint8_t high) {
-  std::array<std::uint8_t, SlotSize> slot{};
-  slot[SlotTypeOffset] = type;
-  for (std::size_t i = 0; i < SlotNameLength; ++i)
-    slot[SlotNameOffset + i] =
-        i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0xA0;
-  slot[SlotBlocksLowOffset] = low;
-  slot[SlotBlocksHighOffset] = high;
-  return slot;
-}
+using test::slotBytes;
 
 std::string lineFor(std::uint8_t type, std::string_view name, std::uint8_t low,
                     std::uint8_t high, std::string_view last = "") {

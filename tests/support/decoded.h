@@ -1,0 +1,39 @@
+// Decoded pieces built directly, for tests of what reads and shows them: a
+// directory slot as bytes, and the header of a built image.
+#pragma once
+
+#include "image/directory.h"
+#include "image/disk_header.h"
+#include "image/petscii.h"
+#include "support/image_builder.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace tvx::test {
+
+/// The 30 bytes of a slot: its type byte, a PETSCII name filled with 0xA0
+/// to 16 bytes, and the block count.
+inline std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
+                                                    std::string_view name,
+                                                    std::uint8_t low,
+                                                    std::uint8_t high) {
+  std::array<std::uint8_t, SlotSize> slot{};
+  slot[SlotTypeOffset] = type;
+  for (std::size_t i = 0; i < SlotNameLength; ++i)
+    slot[SlotNameOffset + i] =
+        i < name.size() ? static_cast<std::uint8_t>(name[i]) : ShiftedSpace;
+  slot[SlotBlocksLowOffset] = low;
+  slot[SlotBlocksHighOffset] = high;
+  return slot;
+}
+
+/// The header sector of `builder`'s image, read as tvx reads it.
+inline DiskHeader headerOf(const D64Builder &builder) {
+  DiskImage image(std::make_unique<MemoryImageSource>(builder.bytes()));
+  return readDiskHeader(image);
+}
+
+} // namespace tvx::test
