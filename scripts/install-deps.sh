@@ -10,8 +10,9 @@ for group in "$@"; do
     fuzz) packages+=(clang libclang-rt-dev) ;;
     bench) packages+=(libbenchmark-dev hyperfine valgrind python3) ;;
     # The Windows tests build GoogleTest from its sources.
-    # Xvfb: under wine a console of its own is a window, which needs a display.
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb) ;;
+    # Xvfb (and xauth, which xvfb-run needs): under wine a console of its
+    # own is a window, which needs a display.
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb xauth) ;;
     # Static AArch64 binaries, run by qemu-user; GoogleTest from its sources.
     arm64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
     packages) packages+=(lintian) ;;
