@@ -107,7 +107,10 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
   bool orphaned = processGroupIsOrphaned();
   // Started in the background: stop, as the kernel stops a program that
   // changes the terminal from there, until brought forward.
-  while (::tcgetpgrp(fd) != ::getpgrp() && canStopForTheTerminal(orphaned))
+  for (pid_t foreground = ::tcgetpgrp(fd);
+       foreground >= 0 && foreground != ::getpgrp() &&
+       canStopForTheTerminal(orphaned);
+       foreground = ::tcgetpgrp(fd))
     ::kill(0, SIGTTOU);
   termios found{};
   if (::tcgetattr(fd, &found) != 0) {
