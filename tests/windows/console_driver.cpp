@@ -108,6 +108,19 @@ std::wstring quoted(const wchar_t *argument) {
   return out + L"\"";
 }
 
+/// Starts `command` (a whole command line); `startup` may name the standard
+/// handles, which are then inherited. False when it cannot be started.
+bool start(std::wstring command, PROCESS_INFORMATION &child, DWORD flags = 0,
+           const STARTUPINFOW *handles = nullptr) {
+  STARTUPINFOW startup{};
+  if (handles)
+    startup = *handles;
+  startup.cb = sizeof startup;
+  return ::CreateProcessW(nullptr, command.data(), nullptr, nullptr,
+                          handles != nullptr, flags, nullptr, nullptr, &startup,
+                          &child);
+}
+
 /// The whole screen of a console as text, one line per row.
 std::wstring screenOf(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -144,16 +157,13 @@ int ownConsole(bool alone, const std::wstring &command,
                              OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
     return fail("no console handles", ::GetLastError());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
+  STARTUPINFOW handles{};
+  handles.dwFlags = STARTF_USESTDHANDLES;
+  handles.hStdInput = in;
+  handles.hStdOutput = out;
+  handles.hStdError = out;
   PROCESS_INFORMATION child{};
-  std::wstring line = command;
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
+  if (!start(command, child, CREATE_SUSPENDED, &handles))
     return fail("CreateProcessW", ::GetLastError());
   if (alone)
     ::FreeConsole();
@@ -211,12 +221,14 @@ int wmain(int argc, wchar_t **argv) {
   }
   // console_driver line TVX.EXE COMMAND-LINE-TAIL: the tail as it stands.
   if (argc == 4 && std::wstring(argv[1]) == L"line") {
-    std::wstring command = quoted(argv[2]) + L" " + argv[3];
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    // The standard handles go to tvx as they are, redirected or not.
+    STARTUPINFOW handles{};
+    handles.dwFlags = STARTF_USESTDHANDLES;
+    handles.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    handles.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    handles.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, nullptr, &startup, &child))
+    if (!start(quoted(argv[2]) + L" " + argv[3], child, 0, &handles))
       return fail("CreateProcessW", ::GetLastError());
     ::WaitForSingleObject(child.hProcess, SafetyNetMs);
     DWORD status = 0;
@@ -241,11 +253,8 @@ int wmain(int argc, wchar_t **argv) {
   std::wstring command = quoted(argv[2]);
   for (int i = 3; i < argc; ++i)
     command += L" " + quoted(argv[i]);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &child))
+  if (!start(command, child))
     return fail("CreateProcessW", ::GetLastError());
 
   // tvx switches mouse input on when it starts its first wait.
