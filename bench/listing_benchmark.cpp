@@ -5,6 +5,7 @@
 #include "console/pointer.h"
 #include "image/disk_image.h"
 #include "listing/listing.h"
+#include "listing/listing_console.h"
 #include "support/image_builder.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ public:
 class NoWait final : public tvx::Waiter {
 public:
   void pause() override {}
-  bool waitForInput() override { return false; }
+  bool waitForChange() override { return false; }
 };
 
 void FullListing(benchmark::State &state) {
@@ -57,10 +58,10 @@ void FullListing(benchmark::State &state) {
   DiscardingConsole out;
   NoKeys keys;
   NoWait wait;
-  tvx::PointerWait pointer(nullptr, wait);
+  tvx::ListingConsole console(out, keys, nullptr, wait);
   for (auto _ : state) {
     tvx::DiskImage image(std::make_unique<ViewSource>(bytes));
-    tvx::runListing(image, options, out, keys, pointer);
+    tvx::runListing(image, options, console);
     out.flush();
   }
   benchmark::DoNotOptimize(out.bytes);

@@ -3,7 +3,7 @@
 
 namespace tvx {
 
-void ButtonStatePointer::call(PointerRegisters &r) {
+void ConsoleMouseDriver::call(PointerRegisters &r) {
   if (r.ax == ResetFunction) {
     reader_.switchMouseOn();
     r.ax = ResetAnswerAx;
@@ -16,28 +16,27 @@ void ButtonStatePointer::call(PointerRegisters &r) {
   }
 }
 
-ConsoleInput::ConsoleInput(InputReader *console, ByteReader &stream,
-                           ConsoleOutput &output, bool keyboardIsConsole,
-                           bool pointerPresent)
-    : keyboardIsConsole_(keyboardIsConsole && console),
-      queuedKeys_(console, state_), streamKeys_(stream, output),
-      waiter_(console, state_) {
-  if (pointerPresent && console)
-    pointer_.emplace(*console, state_);
+std::unique_ptr<ConsoleInput> ConsoleInput::terminal(InputReader &console,
+                                                     bool withPointer) {
+  std::unique_ptr<ConsoleInput> input(new ConsoleInput(&console));
+  input->keys_ = &input->queuedKeys_.emplace(console, input->state_);
+  if (withPointer)
+    input->pointer_.emplace(console, input->state_);
+  return input;
 }
 
-KeySource &ConsoleInput::keys() {
-  if (keyboardIsConsole_)
-    return queuedKeys_;
-  return streamKeys_;
-}
-
-PointerDevice *ConsoleInput::pointer() {
-  return pointer_ ? &*pointer_ : nullptr;
+std::unique_ptr<ConsoleInput> ConsoleInput::redirected(RedirectedInput &keys,
+                                                       ConsoleOutput &output,
+                                                       InputReader *buttons) {
+  std::unique_ptr<ConsoleInput> input(new ConsoleInput(buttons));
+  input->keys_ = &input->streamKeys_.emplace(keys, output);
+  if (buttons)
+    input->pointer_.emplace(*buttons, input->state_);
+  return input;
 }
 
 KeyRead ConsoleInput::QueuedKeys::takeKey() {
-  reader_->drain(state_);
+  reader_.drain(state_);
   if (!state_.hasKey())
     return {};
   return {KeyRead::Status::Key, state_.takeKey()};
@@ -52,13 +51,17 @@ KeyRead ConsoleInput::StreamKeys::takeKey() {
 }
 
 void ConsoleInput::InputWaiter::pause() {
+  if (!reader_)
+    return;
   reader_->sleep(PauseLength);
   // What happened during the pause is known only as its end state.
   reader_->drain(state_);
   state_.forgetPresses();
 }
 
-bool ConsoleInput::InputWaiter::waitForInput() {
+bool ConsoleInput::InputWaiter::waitForChange() {
+  if (!reader_)
+    return false;
   state_.forgetPresses();
   return reader_->waitForInput();
 }

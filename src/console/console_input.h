@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tvx {
@@ -33,21 +34,21 @@ public:
 };
 
 /// Standard input that is not the console, read a byte per Escape check.
-class ByteReader {
+class RedirectedInput {
 public:
-  virtual ~ByteReader() = default;
+  virtual ~RedirectedInput() = default;
   /// Whether a byte, or the end of the input, is there without waiting.
   virtual bool ready() = 0;
   /// The next byte, waiting for it if need be; none once the input ended.
   virtual std::optional<std::uint8_t> readByte() = 0;
 };
 
-/// Answers as a mouse driver does over the input state: function 0
-/// switches reporting on and answers ax -1, bx 3; function 3 reads what
-/// input waits and reports the held buttons in bx, leaving ax as it was.
-class ButtonStatePointer final : public PointerDevice {
+/// The mouse driver that a console's input gives: function 0 switches
+/// reporting on and answers ax -1, bx 3; function 3 reads what input waits
+/// and reports the held buttons in bx, leaving ax as it was.
+class ConsoleMouseDriver final : public PointerDevice {
 public:
-  ButtonStatePointer(InputReader &reader, InputState &state)
+  ConsoleMouseDriver(InputReader &reader, InputState &state)
       : reader_(reader), state_(state) {}
   void call(PointerRegisters &registers) override;
 
@@ -57,53 +58,63 @@ private:
 };
 
 /// The keyboard, the pointer and the waits of one run, over a platform's
-/// readers. `console` is null when the process has no console input;
-/// `output` is flushed before any read that would wait, so that what is
-/// printed shows while tvx waits.
+/// readers.
 class ConsoleInput {
 public:
-  ConsoleInput(InputReader *console, ByteReader &stream, ConsoleOutput &output,
-               bool keyboardIsConsole, bool pointerPresent);
+  /// Keys from the console's own input, which also gives the pointer where
+  /// `withPointer`.
+  static std::unique_ptr<ConsoleInput> terminal(InputReader &console,
+                                                bool withPointer);
+  /// Keys read a byte per check from redirected standard input; `output`
+  /// is flushed before a read that would wait, so what is printed shows
+  /// meanwhile. The pointer, if any, is `buttons`, a console's input.
+  static std::unique_ptr<ConsoleInput>
+  redirected(RedirectedInput &keys, ConsoleOutput &output,
+             InputReader *buttons = nullptr);
+
   ConsoleInput(const ConsoleInput &) = delete;
   ConsoleInput &operator=(const ConsoleInput &) = delete;
 
-  KeySource &keys();
+  KeySource &keys() { return *keys_; }
   /// Null when there is no pointer device.
-  PointerDevice *pointer();
+  PointerDevice *pointer() { return pointer_ ? &*pointer_ : nullptr; }
   Waiter &waiter() { return waiter_; }
   InputState &state() { return state_; }
 
 private:
+  explicit ConsoleInput(InputReader *reader) : waiter_(reader, state_) {}
+
   /// Keys from the console's queue.
   class QueuedKeys final : public KeySource {
   public:
-    QueuedKeys(InputReader *reader, InputState &state)
+    QueuedKeys(InputReader &reader, InputState &state)
         : reader_(reader), state_(state) {}
     KeyRead takeKey() override;
 
   private:
-    InputReader *reader_;
+    InputReader &reader_;
     InputState &state_;
   };
 
   /// Keys from a byte stream: its end ends the listing.
   class StreamKeys final : public KeySource {
   public:
-    StreamKeys(ByteReader &stream, ConsoleOutput &output)
+    StreamKeys(RedirectedInput &stream, ConsoleOutput &output)
         : stream_(stream), output_(output) {}
     KeyRead takeKey() override;
 
   private:
-    ByteReader &stream_;
+    RedirectedInput &stream_;
     ConsoleOutput &output_;
   };
 
+  /// Waits on the console's input; with none, nothing ever waits.
   class InputWaiter final : public Waiter {
   public:
     InputWaiter(InputReader *reader, InputState &state)
         : reader_(reader), state_(state) {}
     void pause() override;
-    bool waitForInput() override;
+    bool waitForChange() override;
 
   private:
     InputReader *reader_;
@@ -111,10 +122,10 @@ private:
   };
 
   InputState state_;
-  bool keyboardIsConsole_;
-  QueuedKeys queuedKeys_;
-  StreamKeys streamKeys_;
-  std::optional<ButtonStatePointer> pointer_;
+  std::optional<QueuedKeys> queuedKeys_;
+  std::optional<StreamKeys> streamKeys_;
+  KeySource *keys_ = nullptr;
+  std::optional<ConsoleMouseDriver> pointer_;
   InputWaiter waiter_;
 };
 

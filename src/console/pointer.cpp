@@ -1,4 +1,4 @@
-// The pointer-button wait.
+// The driver's register convention.
 #include "console/pointer.h"
 
 namespace tvx {
@@ -10,20 +10,6 @@ std::optional<std::uint8_t> PointerDriver::readButtons() {
   if (registers_.ax == DriverError)
     return std::nullopt;
   return static_cast<std::uint8_t>(registers_.bx & ButtonMask);
-}
-
-void PointerWait::waitForPointerButton() {
-  if (!driver_)
-    return;
-  waiter_.pause();
-  for (;;) {
-    if (std::optional<std::uint8_t> held = driver_->readButtons())
-      buttonState_ = *held;
-    if (buttonState_ > 0)
-      return;
-    if (!waiter_.waitForInput())
-      return;
-  }
 }
 
 } // namespace tvx

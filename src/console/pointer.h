@@ -1,5 +1,5 @@
-// The pointer device behind the register record of a mouse driver, waiting,
-// and the pointer-button wait built on both.
+// The pointer device behind the register record of a mouse driver, the one
+// adapter that speaks that convention, and waiting for the device.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,8 @@ private:
   PointerRegisters registers_;
 };
 
-/// Waiting, kept out of the rules so that fakes need no real time.
+/// Waiting for the pointer, kept out of the rules so that fakes need no
+/// real time.
 class Waiter {
 public:
   virtual ~Waiter() = default;
@@ -53,28 +54,7 @@ public:
   virtual void pause() = 0;
   /// Blocks until the pointer may have something new to say; false when it
   /// never will (its input has gone).
-  virtual bool waitForInput() = 0;
-};
-
-/// The pointer wait with the state that lasts from one wait to the next.
-class PointerWait {
-public:
-  /// `device` is null when there is no pointer: every wait then returns at
-  /// once, so output that is not a terminal never hangs.
-  PointerWait(PointerDevice *device, Waiter &waiter) : waiter_(waiter) {
-    if (device)
-      driver_.emplace(*device);
-  }
-
-  /// Pause, then poll until a read finds a button held down.
-  void waitForPointerButton();
-
-  std::uint8_t buttonState() const { return buttonState_; }
-
-private:
-  std::optional<PointerDriver> driver_;
-  Waiter &waiter_;
-  std::uint8_t buttonState_ = 0; // kept when the driver cannot say
+  virtual bool waitForChange() = 0;
 };
 
 } // namespace tvx

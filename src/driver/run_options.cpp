@@ -1,8 +1,7 @@
 // Command-text rules: help words, "/C", the name cut and ".D64" completion.
 #include "driver/run_options.h"
 
-#include "base/version.h"
-#include "console/console_output.h"
+#include "base/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +9,12 @@
 namespace tvx {
 namespace {
 
-constexpr char Blank = ' ';
 constexpr char Dot = '.';
 constexpr std::size_t ExtensionLength = 3;
 constexpr std::string_view ImageSuffix = ".D64";
 constexpr std::string_view NoPagingSwitch = "/C";
 constexpr std::array<std::string_view, 7> HelpWords = {
     "-H", "/H", "/?", "-?", "?", "--HELP", "--VERSION"};
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -98,7 +94,7 @@ CommandText readCommandText(std::span<const std::string> arguments) {
       typedText.size(), typedText.find_first_of(std::string_view("\r\0", 2))));
   std::string rulesText = typedText;
   for (char &c : rulesText)
-    c = upper(c);
+    c = asciiUpper(c);
   return {rulesText, typedText};
 }
 
@@ -150,13 +146,6 @@ bool forEachFallbackName(
       return true;
   }
   return false;
-}
-
-void printUsage(ConsoleOutput &out) {
-  out.writePiece(std::string("Tavlex Image directory viewer V") + Version);
-  out.lineEnd();
-  out.writePiece("Usage: tvx <imagename> <switch>");
-  out.lineEnd();
 }
 
 } // namespace tvx

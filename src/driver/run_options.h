@@ -9,8 +9,6 @@
 
 namespace tvx {
 
-class ConsoleOutput;
-
 /// The command text in its two spellings: upper-cased as the rules read it,
 /// and as typed, for finding the file on a file system that tells case
 /// apart. Every name taken from it comes in the same two spellings.
@@ -48,7 +46,5 @@ RunOptions parseCommandLine(const CommandText &command);
 bool forEachFallbackName(
     const CommandText &command,
     const std::function<bool(const RunOptions &)> &tryName);
-
-void printUsage(ConsoleOutput &out);
 
 } // namespace tvx

@@ -7,6 +7,8 @@
 #include "driver/process_setup.h"
 #include "driver/run_options.h"
 #include "listing/listing.h"
+#include "listing/listing_console.h"
+#include "listing/messages.h"
 #include "listing/pager.h"
 
 namespace tvx {
@@ -28,11 +30,10 @@ int listImage(const CommandText &command, const RunOptions &options,
   OpenedImage opened = openImage(command, options);
   // Destroyed before the failure message is printed: the terminal is given
   // back first.
-  std::unique_ptr<ConsoleSession> console = openConsoleSession(out);
-  PointerWait pointer(console->pointer(), console->waiter());
-  WalkEnd end =
-      runListing(opened.image, {opened.imageName, opened.pagingEnabled}, out,
-                 console->keys(), pointer);
+  std::unique_ptr<ConsoleSession> session = openConsoleSession(out);
+  ListingConsole console(out, *session);
+  WalkEnd end = runListing(opened.image,
+                           {opened.imageName, opened.pagingEnabled}, console);
   out.flush();
   return exitStatusOf(end);
 }
@@ -42,9 +43,9 @@ int listImage(const CommandText &command, const RunOptions &options,
 void keepTheWindowOpen(ConsoleOutput &out) {
   try {
     out.lineEnd();
-    std::unique_ptr<ConsoleSession> console = openConsoleSession(out);
-    PointerWait pointer(console->pointer(), console->waiter());
-    closingPrompt(out, pointer);
+    std::unique_ptr<ConsoleSession> session = openConsoleSession(out);
+    ListingConsole console(out, *session);
+    closingPrompt(console);
     out.flush();
   } catch (...) {
     // The console itself has failed: nothing is left to hold.
@@ -54,10 +55,7 @@ void keepTheWindowOpen(ConsoleOutput &out) {
 void printFailure(ConsoleOutput &out) {
   try {
     out.flush();
-    if (out.column() != 0)
-      out.lineEnd();
-    out.writePiece("File not found");
-    out.lineEnd();
+    printNotFound(out);
     out.flush();
   } catch (...) {
     // Standard output itself is what failed; nothing more can be said.

@@ -1,12 +1,11 @@
 // Header sector decoding.
 #include "image/disk_header.h"
 
+#include "base/ascii.h"
 #include "image/petscii.h"
 
 namespace tvx {
 namespace {
-
-constexpr char Blank = ' ';
 
 /// Translates a text field. With `shiftedSpaceIsBlank` the fill byte 0xA0
 /// shows as a blank; otherwise it vanishes like any byte without a rule.

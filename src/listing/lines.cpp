@@ -1,7 +1,9 @@
 // The layout of every line the listing prints.
 #include "listing/lines.h"
 
+#include "base/ascii.h"
 #include "console/console_output.h"
+#include "listing/texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,15 +11,13 @@
 namespace tvx {
 namespace {
 
-constexpr char Blank = ' ';
 constexpr char Quote = '"';
-constexpr std::string_view FreeBlocksSuffix = " BLOCKS FREE";
 
 } // namespace
 
 void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
                       std::string_view imageName) {
-  out.writePiece("Disk image ");
+  out.writePiece(texts::DiskImage);
   out.writeHostPiece(imageName);
   out.lineEnd();
   for (std::string_view piece : headerLinePieces(header))
@@ -57,7 +57,7 @@ void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
   std::array<char, 16> digits{};
   char *end =
       std::to_chars(digits.begin(), digits.end(), header.freeBlocks).ptr;
-  out.writePiece(std::string(digits.begin(), end).append(FreeBlocksSuffix));
+  out.writePiece(std::string(digits.begin(), end).append(texts::BlocksFree));
   out.lineEnd();
   out.lineEnd();
 }

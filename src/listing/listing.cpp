@@ -4,16 +4,17 @@
 #include "image/disk_header.h"
 #include "image/disk_image.h"
 #include "listing/lines.h"
+#include "listing/listing_console.h"
 #include "listing/pager.h"
 
 namespace tvx {
 
-WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
-                      ListingPager &pager, ConsoleOutput &out) {
+WalkEnd listDirectory(DiskImage &image, SectorLink first,
+                      ListingConsole &console, ListingPager &pager) {
   std::string_view lastTypeText;
   DirectoryChain chain(first);
   while (std::optional<SectorLink> at = chain.current()) {
-    switch (pollEscape(keys)) {
+    switch (pollEscape(console.keys)) {
     case EscapeCheck::Escape:
       return WalkEnd::Escaped;
     case EscapeCheck::InputEnded:
@@ -28,7 +29,7 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
     for (std::size_t n = 0; n < SlotsPerSector; ++n) {
       DirectoryEntry entry = decodeSlot(slotOf(sector, n), lastTypeText);
       if (!entry.skip)
-        printEntryLine(out, entry);
+        printEntryLine(console.out, entry);
       pager.slotDone(!entry.skip);
     }
     chain.advance(sectorLinkOf(sector));
@@ -37,20 +38,20 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
 }
 
 WalkEnd runListing(DiskImage &image, const ListingOptions &options,
-                   ConsoleOutput &out, KeySource &keys, PointerWait &pointer) {
+                   ListingConsole &console) {
   DiskHeader header = readDiskHeader(image);
-  printHeaderLines(out, header, options.imageName);
+  printHeaderLines(console.out, header, options.imageName);
 
-  ListingPager pager(options.pagingEnabled, out, pointer);
-  WalkEnd end = listDirectory(image, header.firstDirectory, keys, pager, out);
+  ListingPager pager(options.pagingEnabled, console);
+  WalkEnd end = listDirectory(image, header.firstDirectory, console, pager);
   if (end != WalkEnd::Completed) {
     // Escape, or redirected input run out: nothing more is printed.
     image.close();
     return end;
   }
-  printFreeBlocksLine(out, header);
+  printFreeBlocksLine(console.out, header);
   image.close();
-  closingPrompt(out, pointer);
+  closingPrompt(console);
   return WalkEnd::Completed;
 }
 

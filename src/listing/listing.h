@@ -9,19 +9,17 @@
 
 namespace tvx {
 
-class ConsoleOutput;
 class DiskImage;
-class KeySource;
 class ListingPager;
-class PointerWait;
+struct ListingConsole;
 
 /// How a directory walk, and so a listing, ends.
 enum class WalkEnd { Completed, Escaped, InputEnded };
 
 /// Lists every directory sector from `first` on, with the Escape check
 /// before each sector and the pager told of each slot.
-WalkEnd listDirectory(DiskImage &image, SectorLink first, KeySource &keys,
-                      ListingPager &pager, ConsoleOutput &out);
+WalkEnd listDirectory(DiskImage &image, SectorLink first,
+                      ListingConsole &console, ListingPager &pager);
 
 struct ListingOptions {
   std::string_view imageName;
@@ -31,6 +29,6 @@ struct ListingOptions {
 /// Header phase, directory walk and closing sequence over an open image.
 /// Failures propagate as RunFailure.
 WalkEnd runListing(DiskImage &image, const ListingOptions &options,
-                   ConsoleOutput &out, KeySource &keys, PointerWait &pointer);
+                   ListingConsole &console);
 
 } // namespace tvx

@@ -3,7 +3,8 @@
 
 #include "console/console_output.h"
 #include "console/key_source.h"
-#include "console/pointer.h"
+#include "listing/listing_console.h"
+#include "listing/texts.h"
 
 namespace tvx {
 
@@ -23,24 +24,28 @@ void ListingPager::slotDone(bool linePrinted) {
   if (!pagingEnabled_)
     return;
   if (linesPrinted_ == FirstStopCount && slotsSinceStop_ == FirstStopCount)
-    pageStop();
+    stop();
   if (linesPrinted_ > LaterStopLinesAbove && slotsSinceStop_ == LaterStopSlots)
-    pageStop();
+    stop();
 }
 
-void ListingPager::pageStop() {
-  out_.writePiece(MorePrompt);
-  out_.flush();
-  pointer_.waitForPointerButton();
+void ListingPager::stop() {
+  pageStop(console_);
   slotsSinceStop_ = 0;
-  out_.lineEnd();
 }
 
-void closingPrompt(ConsoleOutput &out, PointerWait &pointer) {
-  out.writePiece(ClosingPromptText);
-  out.lineEnd();
-  out.flush();
-  pointer.waitForPointerButton();
+void pageStop(ListingConsole &console) {
+  console.out.writePiece(texts::More);
+  console.out.flush();
+  console.pointer.waitForPointerButton();
+  console.out.lineEnd();
+}
+
+void closingPrompt(ListingConsole &console) {
+  console.out.writePiece(texts::ClosingPrompt);
+  console.out.lineEnd();
+  console.out.flush();
+  console.pointer.waitForPointerButton();
 }
 
 } // namespace tvx

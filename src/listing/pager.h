@@ -1,18 +1,11 @@
 // The listing's stops: the Escape check before each directory sector, the
-// "-- More --" pager and the closing prompt.
+// page stop and the closing prompt.
 #pragma once
-
-#include <string_view>
 
 namespace tvx {
 
-class ConsoleOutput;
 class KeySource;
-class PointerWait;
-
-inline constexpr std::string_view MorePrompt = "-- More --";
-inline constexpr std::string_view ClosingPromptText =
-    "Press any mouse button to close";
+struct ListingConsole;
 
 enum class EscapeCheck { None, Escape, InputEnded };
 
@@ -27,13 +20,13 @@ inline constexpr unsigned LaterStopLinesAbove = 22;
 /// ... and exactly this many slots since the last stop.
 inline constexpr unsigned LaterStopSlots = 23;
 
-/// Counts entry lines and directory slots and stops the listing with
-/// "-- More --" at the fixed counts. Once the slots since the last stop have
+/// Counts entry lines and directory slots and stops the listing with the
+/// page prompt at the fixed counts. Once the slots since the last stop have
 /// passed LaterStopSlots without a stop, none comes for the rest of the run.
 class ListingPager {
 public:
-  ListingPager(bool pagingEnabled, ConsoleOutput &out, PointerWait &pointer)
-      : pagingEnabled_(pagingEnabled), out_(out), pointer_(pointer) {}
+  ListingPager(bool pagingEnabled, ListingConsole &console)
+      : pagingEnabled_(pagingEnabled), console_(console) {}
 
   /// Called after each of the eight slots of every directory sector.
   void slotDone(bool linePrinted);
@@ -42,16 +35,18 @@ public:
   unsigned slotsSinceStop() const { return slotsSinceStop_; }
 
 private:
-  void pageStop();
+  void stop();
 
   bool pagingEnabled_;
-  ConsoleOutput &out_;
-  PointerWait &pointer_;
+  ListingConsole &console_;
   unsigned linesPrinted_ = 0;
   unsigned slotsSinceStop_ = 0;
 };
 
-/// "Press any mouse button to close", then the wait.
-void closingPrompt(ConsoleOutput &out, PointerWait &pointer);
+/// A page stop: the prompt, the wait, and the listing goes on below it.
+void pageStop(ListingConsole &console);
+
+/// The closing prompt, then the wait.
+void closingPrompt(ListingConsole &console);
 
 } // namespace tvx

@@ -1,9 +1,6 @@
 // Reading and analysing the command text.
 #include "driver/run_options.h"
 
-#include "console/console_output.h"
-#include "support/texts.h"
-
 #include <gtest/gtest.h>
 
 namespace tvx {
@@ -90,12 +87,6 @@ TEST(ParseCommandLine, TypedSpellingFollowsTheSameCut) {
   EXPECT_EQ(options.imageName, "DISKS/GAMES.D64");
   EXPECT_EQ(options.typedName, "Disks/Games.d64");
   EXPECT_EQ(parse({"games"}).typedName, "games.D64");
-}
-
-TEST(PrintUsage, TwoLines) {
-  StringConsoleOutput out;
-  printUsage(out);
-  EXPECT_EQ(out.text(), test::UsageText);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "listing/listing.h"
 
 #include "console/console_output.h"
+#include "listing/listing_console.h"
 #include "listing/pager.h"
 #include "support/fakes.h"
 #include "support/image_builder.h"
@@ -27,9 +28,9 @@ WalkResult walk(const D64Builder &builder, SectorLink first = {18, 1},
   StringConsoleOutput out;
   test::ScriptedKeys scripted(std::move(keys));
   test::FakeMouse mouse;
-  PointerWait pointer(&mouse, mouse);
-  ListingPager pager(false, out, pointer);
-  WalkEnd end = listDirectory(image, first, scripted, pager, out);
+  ListingConsole console(out, scripted, &mouse, mouse);
+  ListingPager pager(false, console);
+  WalkEnd end = listDirectory(image, first, console, pager);
   return {out.text(), end, pager.linesPrinted(), pager.slotsSinceStop(),
           scripted.checks};
 }

@@ -3,7 +3,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
-#include "console/pointer.h"
+#include "listing/listing_console.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,11 @@ using test::FakeMouse;
 std::vector<unsigned> stopsFor(const std::vector<bool> &slots,
                                bool paging = true) {
   StringConsoleOutput out;
+  test::ScriptedKeys keys;
   FakeMouse mouse;
   mouse.at(0, 1); // a button always held: each wait ends after its pause
-  PointerWait pointer(&mouse, mouse);
-  ListingPager pager(paging, out, pointer);
+  ListingConsole console(out, keys, &mouse, mouse);
+  ListingPager pager(paging, console);
   std::vector<unsigned> stops;
   for (bool printed : slots) {
     std::size_t before = out.text().size();
@@ -72,10 +73,11 @@ TEST(ListingPager, StopRules) {
 
 TEST(ListingPager, PageStopOutput) {
   StringConsoleOutput out;
+  test::ScriptedKeys keys;
   FakeMouse mouse;
   mouse.at(0, 1);
-  PointerWait pointer(&mouse, mouse);
-  ListingPager pager(true, out, pointer);
+  ListingConsole console(out, keys, &mouse, mouse);
+  ListingPager pager(true, console);
   for (int i = 0; i < 21; ++i) {
     out.writePiece("L");
     out.lineEnd();
@@ -151,15 +153,16 @@ TEST(PollEscape, OneKeyPerCheck) {
 
 TEST(ClosingPrompt, PromptThenWait) {
   StringConsoleOutput out;
+  test::ScriptedKeys keys;
   FakeMouse mouse;
   mouse.at(400, 1);
-  PointerWait pointer(&mouse, mouse);
-  closingPrompt(out, pointer);
+  ListingConsole console(out, keys, &mouse, mouse);
+  closingPrompt(console);
   EXPECT_EQ(out.text(), "Press any mouse button to close\r\n");
   EXPECT_EQ(mouse.now, 400u);
 }
 
-TEST(ButtonStatePointer, AnswersAsAMouseDriver) {
+TEST(ConsoleMouseDriver, AnswersAsAMouseDriver) {
   struct Reader final : InputReader {
     void drain(InputState &state) override {
       ++drains;
@@ -173,7 +176,7 @@ TEST(ButtonStatePointer, AnswersAsAMouseDriver) {
     int switchedOn = 0;
   } reader;
   InputState state;
-  ButtonStatePointer pointer(reader, state);
+  ConsoleMouseDriver pointer(reader, state);
   PointerRegisters r;
   r.cx = 77;
   pointer.call(r); // ax 0: reset

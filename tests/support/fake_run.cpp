@@ -2,7 +2,7 @@
 #include "support/fake_run.h"
 
 #include "console/console_output.h"
-#include "console/pointer.h"
+#include "listing/listing_console.h"
 #include "support/fakes.h"
 
 namespace tvx::test {
@@ -12,12 +12,12 @@ FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
   ScriptedKeys keys;
   FakeMouse mouse;
   mouse.at(0, 1);
-  PointerWait pointer(&mouse, mouse);
+  ListingConsole console(out, keys, &mouse, mouse);
   ListingOptions options{"T.D64", paging};
   FakeRun run;
   run.status = withFailurePath(out, [&] {
     DiskImage image(std::move(source));
-    run.end = runListing(image, options, out, keys, pointer);
+    run.end = runListing(image, options, console);
     return ExitSuccess;
   });
   run.out = out.text();

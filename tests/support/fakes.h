@@ -63,7 +63,7 @@ public:
     ++pauses;
     now += PauseLength;
   }
-  bool waitForInput() override {
+  bool waitForChange() override {
     auto next = timeline_.upper_bound(now);
     if (next == timeline_.end())
       return false; // the script ran out: the wait would never end

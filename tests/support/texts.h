@@ -2,13 +2,17 @@
 // keeps a listing with redirected input going.
 #pragma once
 
+#include "base/version.h"
+#include "listing/texts.h"
+
 #include <string>
 
 namespace tvx::test {
 
-inline const std::string UsageText = "Tavlex Image directory viewer V1.4\r\n"
-                                     "Usage: tvx <imagename> <switch>\r\n";
-inline const std::string NotFoundText = "File not found\r\n";
+inline const std::string UsageText = std::string(texts::UsageTitle) + Version +
+                                     "\r\n" + std::string(texts::UsageLine) +
+                                     "\r\n";
+inline const std::string NotFoundText = std::string(texts::NotFound) + "\r\n";
 
 /// Redirected standard input gives one byte per directory sector; this many
 /// keys that are not Escape outlast any directory the tests build.

@@ -108,12 +108,12 @@ void TerminalReader::fence(int ttyFd, InputState &state) {
   state.clearKeys();
 }
 
-bool FdByteReader::ready() {
+bool FdRedirectedInput::ready() {
   pollfd p{fd_, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0;
 }
 
-std::optional<std::uint8_t> FdByteReader::readByte() {
+std::optional<std::uint8_t> FdRedirectedInput::readByte() {
   for (;;) {
     std::uint8_t byte = 0;
     ssize_t n = ::read(fd_, &byte, 1);

@@ -36,9 +36,9 @@ private:
 };
 
 /// Standard input that is not the controlling terminal.
-class FdByteReader final : public ByteReader {
+class FdRedirectedInput final : public RedirectedInput {
 public:
-  explicit FdByteReader(int fd) : fd_(fd) {}
+  explicit FdRedirectedInput(int fd) : fd_(fd) {}
   bool ready() override;
   std::optional<std::uint8_t> readByte() override;
 

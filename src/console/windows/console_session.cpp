@@ -2,11 +2,11 @@
 // back on every exit.
 #include "console/console_session.h"
 
+#include "base/windows/console_handle.h"
 #include "console/windows/control_handler.h"
-#include "console/windows/handles.h"
 #include "console/windows/record_input.h"
 
-#include <optional>
+#include <memory>
 
 namespace tvx {
 namespace {
@@ -29,7 +29,7 @@ public:
     conin_ = conin;
     bool pointerPresent = outputIsConsole && isConsole(conin);
     if (!isConsole(conin) || !::GetConsoleMode(conin, &savedMode_)) {
-      input_.emplace(&reader_, stream_, output, false, false);
+      input_ = ConsoleInput::redirected(stream_, output);
       return;
     }
     // Records, not lines; quick edit off, or a click would start a
@@ -43,12 +43,14 @@ public:
     armed_ = true;
     if (!::SetConsoleMode(conin, runMode)) {
       restore();
-      input_.emplace(&reader_, stream_, output, false, false);
+      input_ = ConsoleInput::redirected(stream_, output);
       return;
     }
     reader_.attach(conin, runMode);
-    input_.emplace(&reader_, stream_, output, keyboardIsConsole,
-                   pointerPresent);
+    input_ = keyboardIsConsole
+                 ? ConsoleInput::terminal(reader_, pointerPresent)
+                 : ConsoleInput::redirected(
+                       stream_, output, pointerPresent ? &reader_ : nullptr);
   }
 
   ~WindowsConsoleSession() override {
@@ -76,8 +78,8 @@ private:
   bool armed_ = false;
   DWORD savedMode_ = 0;
   RecordReader reader_;
-  HandleByteReader stream_;
-  std::optional<ConsoleInput> input_;
+  HandleRedirectedInput stream_;
+  std::unique_ptr<ConsoleInput> input_;
 };
 
 } // namespace

@@ -2,9 +2,9 @@
 #include "console/windows/handle_output.h"
 
 #include "base/run_failure.h"
+#include "base/windows/console_handle.h"
 #include "base/windows/utf16.h"
 #include "console/console_session.h"
-#include "console/windows/handles.h"
 
 namespace tvx {
 namespace {

@@ -68,12 +68,12 @@ void RecordReader::sleep(std::chrono::milliseconds length) {
   ::Sleep(static_cast<DWORD>(length.count()));
 }
 
-bool HandleByteReader::ready() {
+bool HandleRedirectedInput::ready() {
   // A file never keeps a read waiting; a pipe or a device may.
   return ::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
 }
 
-std::optional<std::uint8_t> HandleByteReader::readByte() {
+std::optional<std::uint8_t> HandleRedirectedInput::readByte() {
   HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
   std::uint8_t byte = 0;
   DWORD got = 0;

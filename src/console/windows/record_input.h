@@ -31,7 +31,7 @@ private:
 };
 
 /// Standard input that is not the console: one byte per check.
-class HandleByteReader final : public ByteReader {
+class HandleRedirectedInput final : public RedirectedInput {
 public:
   bool ready() override;
   std::optional<std::uint8_t> readByte() override;

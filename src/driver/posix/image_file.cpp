@@ -2,6 +2,7 @@
 // open, and positioned reads.
 #include "driver/image_file.h"
 
+#include "base/ascii.h"
 #include "base/run_failure.h"
 #include "driver/run_options.h"
 
@@ -19,15 +20,6 @@ namespace tvx {
 namespace {
 
 constexpr char Separator = '/';
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerAscii(x) == lowerAscii(y);
-         });
-}
 
 bool exists(const std::string &path) {
   struct stat st;

@@ -1,6 +1,7 @@
 // The wide command line, in UTF-8.
 #include "driver/process_setup.h"
 
+#include "base/windows/console_handle.h"
 #include "base/windows/utf16.h"
 #include "driver/command_line_words.h"
 
@@ -9,13 +10,6 @@ namespace {
 
 bool ownConsole = false;
 
-bool outputIsConsole() {
-  DWORD mode = 0;
-  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return out != nullptr && out != INVALID_HANDLE_VALUE &&
-         ::GetConsoleMode(out, &mode);
-}
-
 } // namespace
 
 void prepareProcess() {
@@ -23,7 +17,8 @@ void prepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // A shell (cmd, PowerShell) shares its console; Explorer's is tvx's alone.
   DWORD processes[2];
-  ownConsole = ::GetConsoleProcessList(processes, 2) == 1 && outputIsConsole();
+  ownConsole = ::GetConsoleProcessList(processes, 2) == 1 &&
+               isConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 bool consoleOfItsOwn() { return ownConsole; }

@@ -5,6 +5,8 @@
 
 namespace tvx {
 
+/// Whether `handle` is a console (input or screen buffer), not a file, a
+/// pipe or nothing.
 inline bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&

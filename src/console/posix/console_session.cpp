@@ -1,5 +1,5 @@
 // Terminal modes and mouse reporting for one run.
-#include "console/posix/terminal_session.h"
+#include "console/posix/console_session.h"
 
 #include "console/posix/signal_path.h"
 #include "console/posix/terminal_owner.h"
@@ -96,11 +96,8 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
     ttyFd_ = STDIN_FILENO;
   bool keyboardIsTerminal = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
   bool pointerPresent = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
-  auto start = [&](bool keyboard, bool pointer) {
-    input_.emplace(&reader_, stream_, output, keyboard, pointer);
-  };
   if (!keyboardIsTerminal && !pointerPresent) {
-    start(false, false);
+    input_ = ConsoleInput::redirected(stream_, output);
     return;
   }
   int fd = keyboardIsTerminal ? STDIN_FILENO : ttyFd_;
@@ -114,7 +111,7 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
     ::kill(0, SIGTTOU);
   termios found{};
   if (::tcgetattr(fd, &found) != 0) {
-    start(false, false);
+    input_ = ConsoleInput::redirected(stream_, output);
     return;
   }
   // Armed before anything changes, so a signal at any point finds the
@@ -129,7 +126,9 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
     terminal_owner::take();
   }
   reader_.attach(fd);
-  start(keyboardIsTerminal, pointerPresent);
+  input_ = keyboardIsTerminal
+               ? ConsoleInput::terminal(reader_, pointerPresent)
+               : ConsoleInput::redirected(stream_, output, &reader_);
 }
 
 TerminalSession::~TerminalSession() {

@@ -5,7 +5,7 @@
 #include "console/console_session.h"
 #include "console/posix/terminal_input.h"
 
-#include <optional>
+#include <memory>
 #include <termios.h>
 
 namespace tvx {
@@ -35,8 +35,8 @@ private:
   bool ownsTtyFd_ = false;
   bool armed_ = false;
   TerminalReader reader_;
-  FdByteReader stream_;
-  std::optional<ConsoleInput> input_;
+  FdRedirectedInput stream_;
+  std::unique_ptr<ConsoleInput> input_;
 };
 
 } // namespace tvx
