@@ -1,14 +1,14 @@
 // Terminal modes and mouse reporting for one run.
 #include "console/posix/console_session.h"
 
+#include "base/posix/system_calls.h"
 #include "console/posix/signal_path.h"
+#include "console/posix/system_facts.h"
 #include "console/posix/terminal_owner.h"
 
-#include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
-#include <string_view>
+#include <optional>
 #include <unistd.h>
 
 namespace tvx {
@@ -32,46 +32,30 @@ termios rawModeOf(const termios &found) {
   return raw;
 }
 
-pid_t parentOf(pid_t pid) {
-  // "pid (name) state ppid ...": the name may hold anything but the last ")".
-  // Plain reads: the streams library would double the size of tvx.
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return -1;
-  char stat[512];
-  ssize_t got = ::read(fd, stat, sizeof stat - 1);
-  ::close(fd);
-  if (got <= 0)
-    return -1;
-  std::string_view line(stat, static_cast<std::size_t>(got));
-  std::size_t close = line.rfind(')');
-  // ") S 1234": the state, then the parent.
-  if (close == std::string_view::npos || close + 4 >= line.size())
-    return -1;
-  std::string_view rest = line.substr(close + 4);
-  pid_t parent = -1;
-  std::from_chars(rest.data(), rest.data() + rest.size(), parent);
-  return parent;
-}
-
 /// A process group is orphaned when no member has its parent in another
 /// group of the same session; the kernel then discards its stop signals.
-/// tvx's own line of parents within its group decides it here.
+/// tvx's own line of parents within its group decides it here. Where the
+/// system cannot say, a stop can happen: if it then does not, the next
+/// wait takes the terminal again.
 bool processGroupIsOrphaned() {
+  constexpr int MostAncestors = 64;
   const pid_t group = ::getpgrp();
   const pid_t session = ::getsid(0);
   pid_t parent = ::getppid();
-  for (int depth = 0; depth < 64 && parent > 0; ++depth) {
+  for (int depth = 0; depth < MostAncestors && parent > 0; ++depth) {
     pid_t parentGroup = ::getpgid(parent);
     if (parentGroup < 0)
-      return true;
+      return false; // gone meanwhile: cannot tell
     if (parentGroup != group)
       return ::getsid(parent) != session;
-    parent = parentOf(parent);
+    std::optional<pid_t> next = system_facts::parentOf(parent);
+    if (!next)
+      return false;
+    parent = *next;
   }
-  return true;
+  // Up to init (whose parent is 0) within tvx's group: nobody outside it
+  // in the session can continue it.
+  return parent == 0;
 }
 
 /// Whether a SIGTTOU would stop tvx: not where it is ignored or held off,
@@ -89,7 +73,7 @@ bool canStopForTheTerminal(bool orphaned) {
 
 TerminalSession::TerminalSession(ConsoleOutput &output)
     : stream_(STDIN_FILENO) {
-  ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ttyFd_ = sys::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   ownsTtyFd_ = ttyFd_ >= 0;
   // With no descriptor to spare, standard input may still be the terminal.
   if (ttyFd_ < 0 && isControllingTerminal(STDIN_FILENO))
@@ -110,7 +94,7 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
        foreground = ::tcgetpgrp(fd))
     ::kill(0, SIGTTOU);
   termios found{};
-  if (::tcgetattr(fd, &found) != 0) {
+  if (sys::tcgetattr(fd, &found) != 0) {
     input_ = ConsoleInput::redirected(stream_, output);
     return;
   }
@@ -134,7 +118,7 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
 TerminalSession::~TerminalSession() {
   restore();
   if (ownsTtyFd_)
-    ::close(ttyFd_);
+    sys::close(ttyFd_);
 }
 
 void TerminalSession::restore() noexcept {

@@ -2,31 +2,27 @@
 // descriptor.
 #include "console/posix/fd_output.h"
 
+#include "base/posix/system_calls.h"
 #include "base/run_failure.h"
 #include "console/console_session.h"
 
-#include <cerrno>
-#include <poll.h>
 #include <unistd.h>
 
 namespace tvx {
 
 void FdConsoleOutput::deliver(std::string_view utf8) {
   while (!utf8.empty()) {
-    ssize_t n = ::write(fd_, utf8.data(), utf8.size());
+    ssize_t n = sys::retryInterrupted(
+        [&] { return sys::write(fd_, utf8.data(), utf8.size()); });
     if (n >= 0) {
       utf8.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    if (errno == EINTR)
-      continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // An inherited non-blocking descriptor: wait until it takes more.
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-      continue;
-    }
-    throw RunFailure("write to standard output failed");
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      throw RunFailure("write to standard output failed");
+    // An inherited non-blocking descriptor: wait until it takes more.
+    pollfd p{fd_, POLLOUT, 0};
+    sys::retryInterrupted([&] { return sys::poll(&p, 1, -1); });
   }
 }
 

@@ -1,26 +1,21 @@
 // Signal handlers for the terminal: give back, stop, continue, re-raise.
 #include "console/posix/signal_path.h"
 
+#include "console/posix/system_facts.h"
 #include "console/posix/terminal_owner.h"
 
 #include <array>
 #include <cerrno>
-#include <unistd.h>
 
 namespace tvx::signal_path {
 namespace {
 
-// The signals whose default action does not end a process: those ignored,
-// those that stop it and the one that continues it, and the two that no
-// program may catch. Every other signal up to SIGRTMAX ends the process.
-constexpr int NotEnding[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
-                             SIGTTIN, SIGTTOU, SIGSTOP,  SIGKILL};
 constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Written before the handlers are installed, read there only.
 struct State {
-  struct sigaction original[NSIG] {};
-  bool hooked[NSIG]{};
+  struct sigaction original[MaxSignal + 1]{};
+  bool hooked[MaxSignal + 1]{};
 };
 State state;
 
@@ -32,14 +27,14 @@ void setDisposition(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
+  system_facts::setAction(sig, &action, nullptr);
 }
 
 void handledSet(sigset_t &set) {
   sigemptyset(&set);
-  for (int sig = 1; sig < NSIG; ++sig)
+  for (int sig = 1; sig <= MaxSignal; ++sig)
     if (state.hooked[sig])
-      sigaddset(&set, sig);
+      system_facts::addToSet(set, sig);
 }
 
 void onEndingSignal(int sig) {
@@ -48,7 +43,7 @@ void onEndingSignal(int sig) {
   // signal is unblocked, so the shell sees the signal as the cause. A fault
   // comes back the same way.
   setDisposition(sig, SIG_DFL);
-  ::raise(sig);
+  system_facts::raiseSignal(sig);
 }
 
 void onStopSignal(int sig);
@@ -58,7 +53,7 @@ void reinstallStopHandler(int sig) {
   action.sa_handler = onStopSignal;
   action.sa_flags = SA_RESTART;
   handledSet(action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
+  system_facts::setAction(sig, &action, nullptr);
 }
 
 void onStopSignal(int sig) {
@@ -74,9 +69,9 @@ void onStopSignal(int sig) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(sig); // stops here until continued
-  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  system_facts::setMask(SIG_UNBLOCK, &only, nullptr);
+  system_facts::raiseSignal(sig); // stops here until continued
+  system_facts::setMask(SIG_BLOCK, &only, nullptr);
   reinstallStopHandler(sig);
   // Continued, the SIGCONT handler runs next and takes the terminal again;
   // a stop that did not happen leaves no SIGCONT, so take it here.
@@ -96,9 +91,11 @@ void onContinue(int) {
 }
 
 void hook(int sig, void (*handler)(int), bool keepIgnored, int flags) {
+  if (sig < 1 || sig > MaxSignal)
+    return;
   struct sigaction old {};
-  if (::sigaction(sig, nullptr, &old) != 0)
-    return; // reserved by the C library
+  if (system_facts::setAction(sig, nullptr, &old) != 0)
+    return; // no program may catch it
   if (keepIgnored && old.sa_handler == SIG_IGN)
     return;
   struct sigaction action {};
@@ -106,60 +103,42 @@ void hook(int sig, void (*handler)(int), bool keepIgnored, int flags) {
   action.sa_flags = flags;
   // Filled in below once every signal is known: one handler at a time.
   sigemptyset(&action.sa_mask);
-  if (::sigaction(sig, &action, &state.original[sig]) != 0)
+  if (system_facts::setAction(sig, &action, &state.original[sig]) != 0)
     return;
   state.hooked[sig] = true;
 }
 
-bool isStop(int sig) {
-  for (int stop : StopSignals)
-    if (sig == stop)
-      return true;
-  return false;
-}
-
 } // namespace
-
-bool endsByDefault(int sig) {
-  if (sig < 1 || sig > SIGRTMAX)
-    return false;
-  for (int other : NotEnding)
-    if (sig == other)
-      return false;
-  return true;
-}
 
 void arm() {
   stack_t stack{};
   stack.ss_sp = handlerStack.data();
   stack.ss_size = handlerStack.size();
   ::sigaltstack(&stack, nullptr);
-  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+  for (int sig : system_facts::endingSignals()) {
     // Writing to a closed pipe is a failed write, not the end of tvx.
-    if (sig == SIGPIPE)
-      continue;
-    if (endsByDefault(sig))
+    if (sig != SIGPIPE && sig != SIGKILL)
       hook(sig, onEndingSignal, true, SA_ONSTACK);
-    else if (isStop(sig))
-      hook(sig, onStopSignal, true, SA_RESTART);
   }
+  for (int sig : StopSignals)
+    hook(sig, onStopSignal, true, SA_RESTART);
   hook(SIGCONT, onContinue, false, SA_RESTART);
   // Each handler runs with every handled signal held off.
-  for (int sig = 1; sig < NSIG; ++sig) {
+  for (int sig = 1; sig <= MaxSignal; ++sig) {
     if (!state.hooked[sig])
       continue;
     struct sigaction action {};
-    ::sigaction(sig, nullptr, &action);
+    system_facts::setAction(sig, nullptr, &action);
     handledSet(action.sa_mask);
-    ::sigaction(sig, &action, nullptr);
+    system_facts::setAction(sig, &action, nullptr);
   }
 }
 
 void disarm() {
-  for (int sig = 1; sig < NSIG; ++sig) {
+  for (int sig = 1; sig <= MaxSignal; ++sig) {
     if (!state.hooked[sig])
       continue;
-    ::sigaction(sig, &state.original[sig], nullptr);
+    system_facts::setAction(sig, &state.original[sig], nullptr);
     state.hooked[sig] = false;
   }
   stack_t off{};
@@ -170,11 +149,11 @@ void disarm() {
 BlockedSignals::BlockedSignals() {
   sigset_t set;
   handledSet(set);
-  ::sigprocmask(SIG_BLOCK, &set, &previous_);
+  system_facts::setMask(SIG_BLOCK, &set, &previous_);
 }
 
 BlockedSignals::~BlockedSignals() {
-  ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  system_facts::setMask(SIG_SETMASK, &previous_, nullptr);
 }
 
 } // namespace tvx::signal_path

@@ -6,6 +6,9 @@
 
 namespace tvx::signal_path {
 
+/// The highest signal number any system tvx runs on has.
+inline constexpr int MaxSignal = 128;
+
 /// Hooks every signal that a program may catch and whose default action
 /// ends the process (but SIGPIPE, which tvx ignores), the stop signals and
 /// SIGCONT, leaving alone any that tvx's parent set to be ignored. From then
@@ -16,10 +19,6 @@ void arm();
 
 /// The original dispositions return.
 void disarm();
-
-/// Whether `sig` is among the signals whose default action ends a process,
-/// as this system defines them.
-bool endsByDefault(int sig);
 
 /// Holds the handled signals off while the normal path changes the
 /// terminal, so that no handler runs in the middle of a change.

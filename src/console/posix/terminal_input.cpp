@@ -1,14 +1,13 @@
 // Reading and decoding terminal input, the exit fence, and byte streams.
 #include "console/posix/terminal_input.h"
 
+#include "base/posix/system_calls.h"
 #include "console/posix/signal_path.h"
 #include "console/posix/terminal_owner.h"
 #include "console/posix/terminal_sequences.h"
 
 #include <cerrno>
 #include <ctime>
-#include <poll.h>
-#include <unistd.h>
 
 namespace tvx {
 namespace {
@@ -18,12 +17,11 @@ constexpr std::chrono::milliseconds FenceWait{1000};
 // How often a wait in the background looks whether tvx has been brought
 // forward, which a shell's `fg` may do without a continue signal.
 constexpr std::chrono::milliseconds BackgroundRecheck{50};
+constexpr int NoTimeout = -1;
 
 int toPollTimeout(std::chrono::milliseconds wait) {
   return static_cast<int>(wait.count());
 }
-
-} // namespace
 
 /// Takes the terminal where tvx is in the foreground, with no handler
 /// running in the middle of it.
@@ -32,17 +30,25 @@ bool holdTerminal() {
   return terminal_owner::take();
 }
 
+/// Waits until `fd` can be read or written as `events` says.
+int waitFor(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  return sys::retryInterrupted([&] { return sys::poll(&p, 1, timeoutMs); });
+}
+
+} // namespace
+
 std::size_t TerminalReader::read(std::span<std::uint8_t> into,
                                  std::chrono::milliseconds wait) {
   while (fd_ >= 0 && !gone_) {
     pollfd p{fd_, POLLIN, 0};
-    int ready = ::poll(&p, 1, toPollTimeout(wait));
-    if (ready < 0 && errno == EINTR)
-      continue;
+    int ready = sys::retryInterrupted(
+        [&] { return sys::poll(&p, 1, toPollTimeout(wait)); });
     if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
       return 0;
-    ssize_t n = ::read(fd_, into.data(), into.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+    ssize_t n = sys::retryInterrupted(
+        [&] { return sys::read(fd_, into.data(), into.size()); });
+    if (n < 0 && errno == EAGAIN)
       continue;
     if (n <= 0) {
       gone_ = true;
@@ -73,9 +79,11 @@ bool TerminalReader::waitForInput() {
     return true;
   }
   pollfd p{fd_, POLLIN, 0};
-  int n = ::poll(&p, 1, -1);
+  // Not retried: a stop or a continue interrupts it, and the next pass
+  // looks anew.
+  int n = sys::poll(&p, 1, NoTimeout);
   if (n < 0 && errno == EINTR)
-    return true; // a stop or a continue: the next pass looks anew
+    return true;
   if (n < 0 || (p.revents & POLLNVAL))
     return false;
   return true; // input, or a hang-up that the next read will see
@@ -86,8 +94,8 @@ void TerminalReader::sleep(std::chrono::milliseconds length) {
   timespec left{
       static_cast<time_t>(seconds.count()),
       static_cast<long>(std::chrono::nanoseconds(length - seconds).count())};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  // What is left of the pause after a signal, not the whole of it again.
+  sys::retryInterrupted([&] { return ::nanosleep(&left, &left); });
 }
 
 void TerminalReader::fence(int ttyFd, InputState &state) {
@@ -108,22 +116,17 @@ void TerminalReader::fence(int ttyFd, InputState &state) {
   state.clearKeys();
 }
 
-bool FdRedirectedInput::ready() {
-  pollfd p{fd_, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0;
-}
+bool FdRedirectedInput::ready() { return waitFor(fd_, POLLIN, 0) > 0; }
 
 std::optional<std::uint8_t> FdRedirectedInput::readByte() {
   for (;;) {
     std::uint8_t byte = 0;
-    ssize_t n = ::read(fd_, &byte, 1);
+    ssize_t n = sys::retryInterrupted([&] { return sys::read(fd_, &byte, 1); });
     if (n == 1)
       return byte;
-    if (n < 0 && errno == EINTR)
-      continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLIN, 0};
-      ::poll(&p, 1, -1);
+      // An inherited non-blocking descriptor: wait until it has a byte.
+      waitFor(fd_, POLLIN, NoTimeout);
       continue;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 // The terminal's one owner, in static storage the signal handlers can use.
 #include "console/posix/terminal_owner.h"
 
+#include "base/posix/system_calls.h"
 #include "console/posix/terminal_sequences.h"
 
 #include <cerrno>
@@ -32,12 +33,9 @@ bool sameSettings(const termios &a, const termios &b) {
 }
 
 bool applySettings(const termios &settings) {
-  for (;;) {
-    if (::tcsetattr(state.terminalFd, TCSANOW, &settings) == 0)
-      return true;
-    if (errno != EINTR)
-      return false;
-  }
+  return sys::retryInterrupted([&] {
+           return sys::tcsetattr(state.terminalFd, TCSANOW, &settings);
+         }) == 0;
 }
 
 } // namespace
@@ -65,7 +63,7 @@ bool take() {
   if (!state.armed || !inForeground())
     return false;
   termios now{};
-  if (::tcgetattr(state.terminalFd, &now) != 0)
+  if (sys::tcgetattr(state.terminalFd, &now) != 0)
     return false;
   if (!state.held || !sameSettings(now, state.raw)) {
     // Someone else set the terminal while tvx was away (a shell, after a

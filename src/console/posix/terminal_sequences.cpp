@@ -1,16 +1,14 @@
 // Writing control sequences to the terminal.
 #include "console/posix/terminal_sequences.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include "base/posix/system_calls.h"
 
 namespace tvx {
 
 void writeToTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
+    ssize_t n = sys::retryInterrupted(
+        [&] { return sys::write(fd, bytes.data(), bytes.size()); });
     if (n <= 0)
       return; // too late to do anything about it
     bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -3,6 +3,7 @@
 #include "driver/image_file.h"
 
 #include "base/ascii.h"
+#include "base/posix/system_calls.h"
 #include "base/run_failure.h"
 #include "driver/run_options.h"
 
@@ -23,7 +24,7 @@ constexpr char Separator = '/';
 
 bool exists(const std::string &path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return sys::lstat(path.c_str(), &st) == 0;
 }
 
 /// An open file read with positioned reads; it owns the descriptor.
@@ -32,7 +33,7 @@ public:
   explicit FileImageSource(int fd) : fd_(fd) {}
   ~FileImageSource() override {
     if (fd_ >= 0)
-      ::close(fd_);
+      sys::close(fd_);
   }
   FileImageSource(const FileImageSource &) = delete;
   FileImageSource &operator=(const FileImageSource &) = delete;
@@ -41,15 +42,14 @@ public:
                      std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+      ssize_t n = sys::retryInterrupted([&] {
+        return sys::pread(fd_, out.data() + done, out.size() - done,
                           static_cast<off_t>(offset + done));
+      });
       if (n == 0)
         break; // end of file: the caller fills with zeros
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
+      if (n < 0)
         throw RunFailure("read from the image failed");
-      }
       done += static_cast<std::size_t>(n);
     }
     return done;
@@ -58,8 +58,9 @@ public:
   void close() override {
     int fd = fd_;
     fd_ = -1;
-    // On Linux the descriptor is gone even when close reports EINTR.
-    if (::close(fd) != 0 && errno != EINTR)
+    // Never retried: after an interrupted close the descriptor is gone on
+    // the systems tvx runs on, and a retry could close another one.
+    if (sys::close(fd) != 0 && errno != EINTR)
       throw RunFailure("closing the image failed");
   }
 
@@ -80,7 +81,7 @@ struct ImageFileFinder::Cache {
     if (at != listings.end())
       return at->second;
     std::vector<std::string> names;
-    if (DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = ::readdir(dir))
         names.emplace_back(entry->d_name);
       ::closedir(dir);
@@ -146,7 +147,8 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
     return nullptr;
   std::string path = resolve(rulesName, typedName);
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd =
+      sys::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return nullptr;
   auto source = std::make_unique<FileImageSource>(fd);

@@ -1,0 +1,62 @@
+// Any POSIX system: a fixed table of the signals that end a process, as
+// POSIX lists them, no reserved signals, and no way to learn a parent.
+#include "console/posix/system_facts.h"
+
+#include <array>
+
+namespace tvx::system_facts {
+namespace {
+
+struct EndingList {
+  std::array<int, 160> signals{};
+  std::size_t count = 0;
+  void add(int sig) {
+    if (count < signals.size())
+      signals[count++] = sig;
+  }
+};
+
+EndingList buildEndingList() {
+  EndingList list;
+  for (int sig :
+       {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+        SIGFPE,  SIGKILL, SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,
+        SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS})
+    list.add(sig);
+#ifdef SIGEMT
+  list.add(SIGEMT);
+#endif
+#ifdef SIGPOLL
+  list.add(SIGPOLL);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    list.add(sig);
+#endif
+  return list;
+}
+
+} // namespace
+
+std::span<const int> endingSignals() {
+  static const EndingList list = buildEndingList();
+  return {list.signals.data(), list.count};
+}
+
+bool reservedByTheCLibrary(int) { return false; }
+
+int setAction(int sig, const struct sigaction *action, struct sigaction *old) {
+  return ::sigaction(sig, action, old);
+}
+
+void addToSet(sigset_t &set, int sig) { sigaddset(&set, sig); }
+
+int setMask(int how, const sigset_t *set, sigset_t *old) {
+  return ::sigprocmask(how, set, old);
+}
+
+void raiseSignal(int sig) { ::raise(sig); }
+
+std::optional<pid_t> parentOf(pid_t) { return std::nullopt; }
+
+} // namespace tvx::system_facts
