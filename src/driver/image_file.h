@@ -33,6 +33,10 @@ public:
   std::unique_ptr<ImageSource> open(std::string_view rulesName,
                                     std::string_view typedName);
 
+  /// How many path components have been looked up in their folders so far:
+  /// each folder of the names tried is looked up once.
+  std::size_t lookups() const;
+
 private:
   struct Cache;
   std::unique_ptr<Cache> cache_;

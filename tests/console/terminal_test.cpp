@@ -407,6 +407,51 @@ TEST_F(TerminalTest, FailureRestoresTheTerminal) {
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
+TEST_F(TerminalTest, FailingSystemCallsLeaveTheTerminalAsFound) {
+  struct Case {
+    const char *what;
+    const char *faults; // as faulty_tvx reads them
+    int exitCode;
+    std::string_view shows;
+    bool atThePrompt; // the listing reaches its closing wait
+    bool clickIsLeft; // tvx never read the click
+  } cases[] = {
+      // The first call takes the terminal, the second gives it back.
+      {"EINTR on the settings call is retried", "tcsetattr/any/2/EINTR", 0,
+       "BLOCKS FREE", true, false},
+      {"EAGAIN on standard output waits until it takes more",
+       "write/stdout/1/EAGAIN", 0, "BLOCKS FREE", true, false},
+      {"EIO on standard output takes the failure path", "write/stdout/1/EIO", 1,
+       "File not found", false, false},
+      {"EIO closing the image takes the failure path", "close/file/1/EIO", 1,
+       "File not found", false, false},
+      {"EIO reading the terminal: it has gone", "read/tty/1/EIO/all", 0,
+       "BLOCKS FREE", true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image([](D64Builder &b) { b.addFiles(2); });
+    PtySession::Options options = run();
+    options.binary = faultyTvxBinary();
+    options.environment = {std::string("TVX_FAULTS=") + c.faults};
+    PtySession pty(options);
+    if (c.atThePrompt) {
+      ASSERT_TRUE(pty.waitFor(MouseOn));
+      // The terminal is tvx's while it waits, whatever failed on the way.
+      EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
+      pty.send(Click);
+    }
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    if (c.atThePrompt) {
+      EXPECT_NE(r.out.find(MouseOff), std::string::npos);
+    }
+    EXPECT_EQ(pty.pendingInput(), c.clickIsLeft ? Click : "");
+  }
+}
+
 TEST_F(TerminalTest, AClickEndsTheClosingWaitWhateverCameJustBefore) {
   struct Case {
     const char *what;

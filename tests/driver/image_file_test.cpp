@@ -2,6 +2,8 @@
 // read-only open accepts.
 #include "driver/image_file.h"
 
+#include "base/posix/system_calls.h"
+#include "driver/run_options.h"
 #include "support/process.h"
 
 #include <dirent.h>
@@ -77,6 +79,71 @@ TEST(ImageFileFinder, OpensAnEmptyFileThatReadsAsZeros) {
   DiskImage image(std::move(source));
   EXPECT_EQ(image.readSector(HeaderSectorOffset), SectorBytes{});
   image.close();
+}
+
+/// How many names the fallback tries for `text`, each opened with `finder`.
+unsigned tryEveryFallbackName(const std::string &text,
+                              ImageFileFinder &finder) {
+  unsigned names = 0;
+  forEachFallbackName(readCommandText(std::vector<std::string>{text}),
+                      [&](const RunOptions &name) {
+                        ++names;
+                        EXPECT_EQ(finder.open(name.imageName, name.typedName),
+                                  nullptr);
+                        return false;
+                      });
+  return names;
+}
+
+TEST(ImageFileFinder, EachFolderOfTheFallbackNamesIsLookedUpOnce) {
+  // "a b/a b/.../x": every leading part that ends before a blank is a name
+  // to try, each one folder deeper, all of the folders there.
+  constexpr unsigned Depth = 200;
+  test::TempDir dir;
+  std::string text = dir.path() + "/";
+  for (unsigned i = 0; i < Depth; ++i)
+    text += "a b/";
+  std::filesystem::create_directories(text);
+  text += "x";
+  ImageFileFinder finder;
+  unsigned names = tryEveryFallbackName(text, finder);
+  EXPECT_EQ(names, Depth + 1);
+  // Each folder once, then the last component of each name: not a walk
+  // from the start for every name.
+  std::size_t folders = Depth + 4; // and those of the scratch folder's path
+  EXPECT_LE(finder.lookups(), folders + names);
+}
+
+unsigned countedCalls = 0;
+
+TEST(ImageFileFinder, NamesBelowAMissingFolderCostNoCalls) {
+  // The longest name the rules take, of "a/ " parts: a missing folder "a"
+  // at the start of every name tried.
+  sys::calls.lstat = [](const char *path, struct stat *status) {
+    ++countedCalls;
+    return sys::SystemCalls.lstat(path, status);
+  };
+  sys::calls.open = [](const char *path, int flags) {
+    ++countedCalls;
+    return sys::SystemCalls.open(path, flags);
+  };
+  sys::calls.opendir = [](const char *path) {
+    ++countedCalls;
+    return sys::SystemCalls.opendir(path);
+  };
+  test::TempDir dir;
+  std::string cwd = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  std::string text;
+  while (text.size() + 3 <= MaxNameLength - 4)
+    text += "a/ ";
+  ImageFileFinder finder;
+  unsigned names = tryEveryFallbackName(text, finder);
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  sys::calls = sys::SystemCalls;
+  EXPECT_GT(names, 1300u);
+  // "a" and "A" looked up and the folder listed once; no name below opened.
+  EXPECT_LE(countedCalls, 3u);
 }
 
 /// A block device this process may read, or empty.

@@ -38,12 +38,13 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 std::vector<std::string> tvxCommand(const std::vector<std::string> &prefix,
-                                    const std::vector<std::string> &args) {
+                                    const std::vector<std::string> &args,
+                                    const std::string &binary = tvxBinary()) {
   std::vector<std::string> command = prefix;
 #ifdef TVX_EMULATOR
   command.emplace_back(TVX_EMULATOR);
 #endif
-  command.emplace_back(tvxBinary());
+  command.emplace_back(binary);
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }
@@ -97,6 +98,14 @@ pid_t spawn(const std::vector<std::string> &command, const std::string &cwd,
 } // namespace
 
 const char *tvxBinary() { return TVX_BINARY; }
+
+const char *faultyTvxBinary() {
+#ifdef TVX_FAULTY_BINARY
+  return TVX_FAULTY_BINARY;
+#else
+  return TVX_BINARY;
+#endif
+}
 
 TempDir::TempDir() {
   std::string pattern =
@@ -212,7 +221,10 @@ PtySession::PtySession(const Options &options) : options_(options) {
   send(options.typedAhead);
   std::vector<std::string> storage;
   std::vector<char *> argv = argvFor(
-      options.command.empty() ? tvxCommand({}, options.args) : options.command,
+      options.command.empty()
+          ? tvxCommand({}, options.args,
+                       options.binary.empty() ? tvxBinary() : options.binary)
+          : options.command,
       storage);
   int jobPipe[2] = {-1, -1};
   if (options.jobControl && ::pipe(jobPipe) != 0)
@@ -270,6 +282,8 @@ PtySession::PtySession(const Options &options) : options_(options) {
       ::dup2(otherSlave_, STDIN_FILENO);
     for (int sig : options.ignoredSignals)
       ::signal(sig, SIG_IGN);
+    for (const std::string &setting : options.environment)
+      ::putenv(const_cast<char *>(setting.c_str()));
     // Signals that dump core leave no core file behind in the test's folder.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);

@@ -14,6 +14,9 @@ namespace tvx::test {
 
 /// The path of the tvx binary under test.
 const char *tvxBinary();
+/// The same program with system calls that fail where TVX_FAULTS says
+/// (tests/support/faulty_tvx.cpp).
+const char *faultyTvxBinary();
 
 struct ProcessResult {
   std::string out;
@@ -65,6 +68,10 @@ class PtySession {
 public:
   struct Options {
     std::vector<std::string> args;
+    /// The program to run with `args`, when it is not tvx itself.
+    std::string binary;
+    /// NAME=VALUE settings added to the environment.
+    std::vector<std::string> environment;
     /// A whole command line to run instead of tvx with `args`.
     std::vector<std::string> command;
     std::string cwd = ".";

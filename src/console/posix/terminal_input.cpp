@@ -99,6 +99,9 @@ void TerminalReader::sleep(std::chrono::milliseconds length) {
 }
 
 void TerminalReader::fence(int ttyFd, InputState &state) {
+  // An answer that could not be read would be left for the shell.
+  if (gone_)
+    return;
   writeToTerminal(ttyFd, StatusQuery);
   state.clearStatus();
   auto deadline = std::chrono::steady_clock::now() + FenceWait;

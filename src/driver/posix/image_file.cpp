@@ -71,9 +71,29 @@ private:
 } // namespace
 
 struct ImageFileFinder::Cache {
-  // Resolved folders by their upper-case spelling, and folder listings by
-  // their host path: each is worked out once however many names share it.
-  std::map<std::string, std::string, std::less<>> folders;
+  /// One component as it was found: the entry's host name, and whether
+  /// there is such an entry at all (below one that is missing nothing is).
+  struct Match {
+    std::string name;
+    bool found;
+  };
+
+  /// The folders of the last name resolved, as a chain from the start:
+  /// names tried for one command text share their leading folders, so each
+  /// folder is looked up once, however many names are tried and however
+  /// long they are.
+  struct Level {
+    std::size_t keyEnd;  // in rulesKey and typedKey, after the "/"
+    std::size_t hostEnd; // in hostPath, after the "/"
+    bool found;
+  };
+  std::string rulesKey;
+  std::string typedKey;
+  std::string hostPath;
+  std::vector<Level> levels;
+  std::size_t lookups = 0;
+  bool lastReachable = true; // the last name's folders were all found
+  // Folder listings by their host path; only folders that exist are listed.
   std::map<std::string, std::vector<std::string>, std::less<>> listings;
 
   const std::vector<std::string> &listing(const std::string &folder) {
@@ -92,53 +112,90 @@ struct ImageFileFinder::Cache {
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
   /// stands for `rulesName`, typed as `typedName`.
-  std::string match(const std::string &folder, std::string_view rulesName,
-                    std::string_view typedName) {
+  Match match(const std::string &folder, std::string_view rulesName,
+              std::string_view typedName) {
+    ++lookups;
     if (rulesName.empty() || rulesName == "." || rulesName == ".." ||
         rulesName.size() > NAME_MAX)
-      return std::string(rulesName);
+      return {std::string(rulesName), true};
     if (exists(folder + std::string(rulesName)))
-      return std::string(rulesName);
+      return {std::string(rulesName), true};
     // Direct, before listing: a folder may be entered but not listed.
     if (typedName != rulesName && exists(folder + std::string(typedName)))
-      return std::string(typedName);
+      return {std::string(typedName), true};
     for (const std::string &name : listing(folder)) {
       if (equalIgnoringAsciiCase(name, rulesName))
-        return name; // the listing is sorted: the first in byte order
+        return {name, true}; // the listing is sorted: the first in byte order
     }
-    return std::string(rulesName);
+    return {std::string(rulesName), false};
+  }
+
+  /// Keeps the levels that `rules` and `typed` begin with and drops the
+  /// rest; the host path then ends after the last level kept.
+  void keepCommonLevels(std::string_view rules, std::string_view typed) {
+    // The names tried come longest first, so the new folders are mostly a
+    // prefix of the old ones: one comparison of the whole, then the
+    // character-wise search only where they part.
+    auto common = [](std::string_view a, std::string_view b) {
+      std::size_t n = std::min(a.size(), b.size());
+      if (a.substr(0, n) == b.substr(0, n))
+        return n;
+      return static_cast<std::size_t>(
+          std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n),
+                        b.begin())
+              .first -
+          a.begin());
+    };
+    std::size_t shared =
+        std::min(common(rulesKey, rules), common(typedKey, typed));
+    while (!levels.empty() && levels.back().keyEnd > shared)
+      levels.pop_back();
+    std::size_t keyEnd = levels.empty() ? 0 : levels.back().keyEnd;
+    rulesKey.resize(keyEnd);
+    typedKey.resize(keyEnd);
+    hostPath.resize(levels.empty() ? 0 : levels.back().hostEnd);
+  }
+
+  /// Adds the folder `rulesPart` (typed `typedPart`) below the last level.
+  void addLevel(std::string_view rulesPart, std::string_view typedPart) {
+    bool parentFound = levels.empty() || levels.back().found;
+    // Below a folder that is missing nothing is there to look up.
+    Match m = parentFound ? match(hostPath, rulesPart, typedPart)
+                          : Match{std::string(rulesPart), false};
+    hostPath.append(m.name).push_back(Separator);
+    rulesKey.append(rulesPart).push_back(Separator);
+    typedKey.append(typedPart).push_back(Separator);
+    levels.push_back({rulesKey.size(), hostPath.size(), m.found});
   }
 };
 
 ImageFileFinder::ImageFileFinder() : cache_(std::make_unique<Cache>()) {}
 ImageFileFinder::~ImageFileFinder() = default;
 
+std::size_t ImageFileFinder::lookups() const { return cache_->lookups; }
+
 std::string ImageFileFinder::resolve(std::string_view rulesName,
                                      std::string_view typedName) {
   // Upper-casing touches only letters, so both spellings split alike.
   if (typedName.size() != rulesName.size())
     typedName = rulesName;
-  std::string path;
-  std::size_t start = 0;
-  for (;;) {
+  std::size_t folderEnd = rulesName.rfind(Separator) + 1; // 0 when none
+  Cache &cache = *cache_;
+  cache.keepCommonLevels(rulesName.substr(0, folderEnd),
+                         typedName.substr(0, folderEnd));
+  for (std::size_t start = cache.rulesKey.size(); start < folderEnd;) {
     std::size_t end = rulesName.find(Separator, start);
-    bool last = end == std::string_view::npos;
-    std::size_t length = last ? rulesName.size() - start : end - start;
-    std::string_view rulesPart = rulesName.substr(start, length);
-    std::string_view typedPart = typedName.substr(start, length);
-    if (last)
-      return path + cache_->match(path, rulesPart, typedPart);
-    std::string_view folderKey = rulesName.substr(0, end + 1);
-    auto known = cache_->folders.find(folderKey);
-    if (known != cache_->folders.end()) {
-      path = known->second;
-    } else {
-      path += cache_->match(path, rulesPart, typedPart);
-      path.push_back(Separator);
-      cache_->folders.emplace(std::string(folderKey), path);
-    }
+    cache.addLevel(rulesName.substr(start, end - start),
+                   typedName.substr(start, end - start));
     start = end + 1;
   }
+  std::string_view rulesLast = rulesName.substr(folderEnd);
+  std::string_view typedLast = typedName.substr(folderEnd);
+  cache.lastReachable = cache.levels.empty() || cache.levels.back().found;
+  if (!cache.lastReachable)
+    return cache.hostPath + std::string(rulesLast);
+  return cache.hostPath +
+         cache.match(cache.hostPath, rulesLast, typedLast).name;
 }
 
 std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
@@ -146,6 +203,10 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
   if (rulesName.size() > MaxNameLength)
     return nullptr;
   std::string path = resolve(rulesName, typedName);
+  // Nothing opens below a folder that is not there: no call is needed to
+  // know it, however many names are tried below it.
+  if (!cache_->lastReachable)
+    return nullptr;
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   int fd =
       sys::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -60,6 +60,9 @@ struct ImageFileFinder::Cache {};
 ImageFileFinder::ImageFileFinder() = default;
 ImageFileFinder::~ImageFileFinder() = default;
 
+// The file system looks names up itself.
+std::size_t ImageFileFinder::lookups() const { return 0; }
+
 std::string ImageFileFinder::resolve(std::string_view rulesName,
                                      std::string_view typedName) {
   return std::string(typedName.size() == rulesName.size() ? typedName
