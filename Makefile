@@ -51,16 +51,19 @@ deps-bench:
 	@scripts/install-deps.sh bench
 
 # The fuzzers, each for FUZZ_SECONDS, from seed corpora made in code.
+FUZZERS = listing input
+FUZZ_MAX_LEN_listing = 200000
+FUZZ_MAX_LEN_input = 4096
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	mkdir -p $(FUZZ_DIR)/seeds-listing $(FUZZ_DIR)/seeds-input \
-	  $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/corpus-input
-	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/seeds-listing $(FUZZ_DIR)/seeds-input
-	$(FUZZ_DIR)/fuzz/listing_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=200000 \
-	  -print_final_stats=1 $(FUZZ_DIR)/corpus-listing $(FUZZ_DIR)/seeds-listing
-	$(FUZZ_DIR)/fuzz/input_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  $(FUZZ_DIR)/corpus-input $(FUZZ_DIR)/seeds-input
+	set -e; for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_DIR)/seeds-$$f $(FUZZ_DIR)/corpus-$$f; \
+	  $(FUZZ_DIR)/fuzz/fuzz_seeds $$f $(FUZZ_DIR)/seeds-$$f; \
+	done
+	$(foreach f,$(FUZZERS),$(FUZZ_DIR)/fuzz/$(f)_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=$(FUZZ_MAX_LEN_$(f)) -print_final_stats=1 \
+	  $(FUZZ_DIR)/corpus-$(f) $(FUZZ_DIR)/seeds-$(f) &&) true
 
 # Rewrites the bundled example image from the test image builder.
 demo: build

@@ -11,11 +11,6 @@ constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t CsiIntroducer = '[';
 constexpr std::uint8_t Ss3Introducer = 'O';
 constexpr std::uint8_t LegacyMouseFinal = 'M';
-constexpr std::uint8_t SgrPressFinal = 'M';
-constexpr std::uint8_t SgrReleaseFinal = 'm';
-constexpr char SgrMarker = '<';
-constexpr std::uint8_t StatusFinal = 'n';
-constexpr std::string_view StatusOkParams = "0";
 constexpr std::size_t LegacyMouseBytes = 3;
 constexpr std::uint8_t LegacyMouseBias = 32;
 // Long enough for any report a terminal sends; a longer sequence is still
@@ -55,23 +50,22 @@ bool isControl(std::uint8_t b) { return b < 0x20 || b == 0x7F; }
 bool cutsLegacyReport(std::uint8_t b) { return b < 0x20; }
 bool isCsiFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
-/// Turns a button code of a mouse report into an event, or none for wheel,
-/// motion and extra-button reports.
-bool mouseEvent(unsigned code, bool release, bool legacy,
+/// The event of a mouse report's button code, if it is a button's press or
+/// release: wheel, motion and extra-button reports are none.
+void mouseEvent(unsigned code, bool release, bool legacy,
                 std::vector<InputEvent> &out) {
   if (code & (WheelFlag | ExtraFlag | MotionFlag))
-    return false;
+    return;
   unsigned button = code & ButtonBits;
   if (button == LegacyRelease) {
     // Only the legacy encoding uses 3, and it means "all released".
     if (legacy || release)
       out.push_back({InputEvent::Kind::ReleaseAll});
-    return true;
+    return;
   }
   out.push_back({release ? InputEvent::Kind::ButtonRelease
                          : InputEvent::Kind::ButtonPress,
                  driverButtonBit(button)});
-  return true;
 }
 
 /// "<b;x;y" with each number in range; the button code is what matters.
@@ -95,7 +89,45 @@ bool parseSgr(std::string_view params, unsigned &code) {
   return code <= MaxButtonCode;
 }
 
+/// The sequences that are not keys, by their parameters and final byte;
+/// every other complete sequence is one key that is no character.
+enum class CsiMeaning { SgrPress, SgrRelease, StatusOk };
+struct CsiShape {
+  std::string_view params;
+  bool paramsArePrefix; // else they must be all the parameters
+  std::uint8_t final;
+  CsiMeaning meaning;
+};
+constexpr std::string_view SgrMarker = "<";
+constexpr CsiShape CsiShapes[] = {
+    {SgrMarker, true, 'M', CsiMeaning::SgrPress},
+    {SgrMarker, true, 'm', CsiMeaning::SgrRelease},
+    {"0", false, 'n', CsiMeaning::StatusOk},
+};
+
+const CsiShape *csiShapeOf(std::string_view params, std::uint8_t final) {
+  for (const CsiShape &shape : CsiShapes) {
+    bool paramsMatch = shape.paramsArePrefix ? params.starts_with(shape.params)
+                                             : params == shape.params;
+    if (shape.final == final && paramsMatch)
+      return &shape;
+  }
+  return nullptr;
+}
+
 } // namespace
+
+enum class InputDecoder::State : std::uint8_t {
+  Ground,
+  Escape,      // after an ESC
+  Csi,         // after ESC [
+  Ss3,         // after ESC O
+  LegacyMouse, // after ESC [ M
+};
+
+InputDecoder::InputDecoder() : state_(State::Ground) {}
+
+bool InputDecoder::pending() const { return state_ != State::Ground; }
 
 void InputDecoder::feed(std::span<const std::uint8_t> bytes,
                         std::vector<InputEvent> &out) {
@@ -106,74 +138,96 @@ void InputDecoder::feed(std::span<const std::uint8_t> bytes,
 void InputDecoder::feedByte(std::uint8_t byte, std::vector<InputEvent> &out) {
   switch (state_) {
   case State::Ground:
-    if (byte == Esc)
-      state_ = State::Escape;
-    else
-      out.push_back({InputEvent::Kind::Key, byte});
-    return;
+    return ground(byte, out);
   case State::Escape:
-    if (byte == CsiIntroducer) {
-      state_ = State::Csi;
-      params_.clear();
-      overlong_ = false;
-    } else if (byte == Ss3Introducer) {
-      state_ = State::Ss3;
-    } else if (byte == Esc) {
-      // Escape pressed twice: the first is the key, the second starts anew.
-      out.push_back({InputEvent::Kind::Key, Esc});
-    } else {
-      // ESC and a key at once: an Alt combination.
-      out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
-      state_ = State::Ground;
-    }
-    return;
-  case State::Ss3:
-    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
-    state_ = State::Ground;
-    // "ESC O" was Alt+O; a control byte or ESC after it is input of its own.
-    if (isControl(byte))
-      feedByte(byte, out);
-    return;
+    return afterEscape(byte, out);
   case State::Csi:
-    if (params_.empty() && !overlong_ && byte == LegacyMouseFinal) {
-      state_ = State::LegacyMouse;
-      legacyCount_ = 0;
-      return;
-    }
-    if (isCsiFinal(byte)) {
-      finishCsi(byte, out);
-      state_ = State::Ground;
-      return;
-    }
-    if (isCsiParam(byte)) {
-      if (params_.size() < MaxCsiParams)
-        params_.push_back(static_cast<char>(byte));
-      else
-        overlong_ = true;
-      return;
-    }
-    // Not a sequence after all: drop what came so far, then take the byte
-    // afresh.
-    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
-    state_ = State::Ground;
-    feedByte(byte, out);
-    return;
+    return inCsi(byte, out);
+  case State::Ss3:
+    return afterSs3(byte, out);
   case State::LegacyMouse:
-    if (cutsLegacyReport(byte)) {
-      // Report bytes are never controls: the report was cut off.
-      out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
-      state_ = State::Ground;
-      feedByte(byte, out);
-      return;
-    }
-    legacy_[legacyCount_++] = byte;
-    if (legacyCount_ < LegacyMouseBytes)
-      return;
-    state_ = State::Ground;
-    mouseEvent(static_cast<unsigned>(legacy_[0] - LegacyMouseBias), false, true,
-               out);
+    return inLegacyMouse(byte, out);
+  }
+}
+
+void InputDecoder::sequenceKey(std::vector<InputEvent> &out) {
+  out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+  state_ = State::Ground;
+}
+
+void InputDecoder::ground(std::uint8_t byte, std::vector<InputEvent> &out) {
+  if (byte == Esc)
+    state_ = State::Escape;
+  else
+    out.push_back({InputEvent::Kind::Key, byte});
+}
+
+void InputDecoder::afterEscape(std::uint8_t byte,
+                               std::vector<InputEvent> &out) {
+  switch (byte) {
+  case CsiIntroducer:
+    state_ = State::Csi;
+    params_.clear();
+    overlong_ = false;
+    return;
+  case Ss3Introducer:
+    state_ = State::Ss3;
+    return;
+  case Esc:
+    // Escape pressed twice: the first is the key, the second starts anew.
+    out.push_back({InputEvent::Kind::Key, Esc});
+    return;
+  default:
+    // ESC and a key at once: an Alt combination.
+    sequenceKey(out);
+  }
+}
+
+void InputDecoder::afterSs3(std::uint8_t byte, std::vector<InputEvent> &out) {
+  sequenceKey(out);
+  // "ESC O" was Alt+O; a control byte or ESC after it is input of its own.
+  if (isControl(byte))
+    feedByte(byte, out);
+}
+
+void InputDecoder::inCsi(std::uint8_t byte, std::vector<InputEvent> &out) {
+  if (params_.empty() && !overlong_ && byte == LegacyMouseFinal) {
+    state_ = State::LegacyMouse;
+    legacyCount_ = 0;
     return;
   }
+  if (isCsiFinal(byte)) {
+    finishCsi(byte, out);
+    state_ = State::Ground;
+    return;
+  }
+  if (isCsiParam(byte)) {
+    if (params_.size() < MaxCsiParams)
+      params_.push_back(static_cast<char>(byte));
+    else
+      overlong_ = true;
+    return;
+  }
+  // Not a sequence after all: drop what came so far, then take the byte
+  // afresh.
+  sequenceKey(out);
+  feedByte(byte, out);
+}
+
+void InputDecoder::inLegacyMouse(std::uint8_t byte,
+                                 std::vector<InputEvent> &out) {
+  if (cutsLegacyReport(byte)) {
+    // Report bytes are never controls: the report was cut off.
+    sequenceKey(out);
+    feedByte(byte, out);
+    return;
+  }
+  legacy_[legacyCount_++] = byte;
+  if (legacyCount_ < LegacyMouseBytes)
+    return;
+  state_ = State::Ground;
+  mouseEvent(static_cast<unsigned>(legacy_[0] - LegacyMouseBias), false, true,
+             out);
 }
 
 void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
@@ -181,18 +235,22 @@ void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
     out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
     return;
   }
-  if (final == StatusFinal && params_ == StatusOkParams) {
+  const CsiShape *shape = csiShapeOf(params_, final);
+  if (!shape) {
+    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    return;
+  }
+  unsigned code = 0;
+  switch (shape->meaning) {
+  case CsiMeaning::StatusOk:
     out.push_back({InputEvent::Kind::StatusOk});
     return;
-  }
-  bool sgr = !params_.empty() && params_.front() == SgrMarker;
-  unsigned code = 0;
-  if (sgr && (final == SgrPressFinal || final == SgrReleaseFinal)) {
+  case CsiMeaning::SgrPress:
+  case CsiMeaning::SgrRelease:
     if (parseSgr(params_, code))
-      mouseEvent(code, final == SgrReleaseFinal, false, out);
+      mouseEvent(code, shape->meaning == CsiMeaning::SgrRelease, false, out);
     return;
   }
-  out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
 }
 
 void InputDecoder::timeout(std::vector<InputEvent> &out) {

@@ -21,18 +21,28 @@ namespace tvx {
 /// Buttons come out as driver bits: xterm's numbers stay in here.
 class InputDecoder {
 public:
+  InputDecoder();
   void feed(std::span<const std::uint8_t> bytes, std::vector<InputEvent> &out);
-  bool pending() const { return state_ != State::Ground; }
+  /// Whether a sequence has begun and not yet ended.
+  bool pending() const;
   /// No more bytes came in time: a pending ESC is the Escape key, a cut-off
   /// sequence is discarded as one key.
   void timeout(std::vector<InputEvent> &out);
 
 private:
-  enum class State { Ground, Escape, Csi, Ss3, LegacyMouse };
+  enum class State : std::uint8_t;
   void feedByte(std::uint8_t byte, std::vector<InputEvent> &out);
+  // One for each state: what the next byte does there.
+  void ground(std::uint8_t byte, std::vector<InputEvent> &out);
+  void afterEscape(std::uint8_t byte, std::vector<InputEvent> &out);
+  void afterSs3(std::uint8_t byte, std::vector<InputEvent> &out);
+  void inCsi(std::uint8_t byte, std::vector<InputEvent> &out);
+  void inLegacyMouse(std::uint8_t byte, std::vector<InputEvent> &out);
   void finishCsi(std::uint8_t final, std::vector<InputEvent> &out);
+  /// What came so far is one key that is no character.
+  void sequenceKey(std::vector<InputEvent> &out);
 
-  State state_ = State::Ground;
+  State state_;
   std::string params_;
   bool overlong_ = false; // parameter bytes beyond the cap were dropped
   std::uint8_t legacy_[3] = {};

@@ -102,8 +102,8 @@ public:
   explicit DiskImage(std::unique_ptr<ImageSource> source);
 
   /// The 256 bytes from a sector start; bytes past the end of the file are 0,
-  /// and a sector without a position (std::nullopt) is all zero. A read
-  /// after close() throws RunFailure.
+  /// and a sector without a position (std::nullopt) is all zero, even after
+  /// close(). A read of a position after close() throws RunFailure.
   const SectorBytes &readSector(std::optional<std::uint64_t> sectorStart);
 
   /// Closes the file once; later calls do nothing.

@@ -7,8 +7,9 @@
 
 namespace tvx {
 
-/// The shifted space with which the disk fills out names. No rule gives it
-/// and it has no rule, so it reads the same before and after translation.
+/// The shifted space with which the disk fills out names. It has no rule,
+/// so translation gives nothing for it: it vanishes from a text unless the
+/// text's own rule shows it as a blank.
 inline constexpr std::uint8_t ShiftedSpace = 0xA0;
 
 /// One byte's result: the rules folded into a table at compile time.

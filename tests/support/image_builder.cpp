@@ -43,17 +43,17 @@ D64Builder::D64Builder() : bytes_(StandardSize, 0) {
   for (unsigned t = 1; t <= Tracks; ++t) {
     unsigned free = sectorsOn(t) - (t == 18 ? 2 : 0);
     std::size_t entry = header(4 * t);
-    bytes_[entry] = static_cast<std::uint8_t>(free);
+    setByte(entry, static_cast<std::uint8_t>(free));
     std::uint32_t map = 0;
     for (unsigned s = 0; s < sectorsOn(t); ++s)
       if (!(t == 18 && s < 2))
         map |= 1u << s;
-    bytes_[entry + 1] = map & 0xFF;
-    bytes_[entry + 2] = (map >> 8) & 0xFF;
-    bytes_[entry + 3] = (map >> 16) & 0xFF;
+    setByte(entry + 1, map & 0xFF);
+    setByte(entry + 2, (map >> 8) & 0xFF);
+    setByte(entry + 3, (map >> 16) & 0xFF);
   }
   for (std::size_t o = 144; o <= 170; ++o)
-    bytes_[header(o)] = Fill;
+    setByte(header(o), Fill);
   diskName("BLANK");
   diskId("00");
   dosType("2A");
@@ -62,8 +62,8 @@ D64Builder::D64Builder() : bytes_(StandardSize, 0) {
 
 D64Builder &D64Builder::diskName(std::string_view petscii) {
   for (std::size_t i = 0; i < 16; ++i)
-    bytes_[header(144 + i)] =
-        i < petscii.size() ? static_cast<std::uint8_t>(petscii[i]) : Fill;
+    setByte(header(144 + i),
+            i < petscii.size() ? static_cast<std::uint8_t>(petscii[i]) : Fill);
   return *this;
 }
 
@@ -100,15 +100,15 @@ D64Builder &D64Builder::addFile(std::string_view petsciiName, std::uint8_t type,
     link(next, {0, 255});
   }
   std::size_t slot = slotOffset(index);
-  bytes_[slot] = type;
-  bytes_[slot + 1] = 17; // first data sector: any plausible place
-  bytes_[slot + 2] = 0;
+  setByte(slot, type);
+  setByte(slot + 1, 17); // first data sector: any plausible place
+  setByte(slot + 2, 0);
   for (std::size_t i = 0; i < 16; ++i)
-    bytes_[slot + 3 + i] = i < petsciiName.size()
-                               ? static_cast<std::uint8_t>(petsciiName[i])
-                               : Fill;
-  bytes_[slot + 28] = static_cast<std::uint8_t>(blocks & 0xFF);
-  bytes_[slot + 29] = static_cast<std::uint8_t>(blocks >> 8);
+    setByte(slot + 3 + i, i < petsciiName.size()
+                              ? static_cast<std::uint8_t>(petsciiName[i])
+                              : Fill);
+  setByte(slot + 28, static_cast<std::uint8_t>(blocks & 0xFF));
+  setByte(slot + 29, static_cast<std::uint8_t>(blocks >> 8));
   return *this;
 }
 
@@ -120,12 +120,13 @@ D64Builder &D64Builder::addFiles(unsigned count) {
 
 D64Builder &D64Builder::link(TrackSector from, TrackSector to) {
   std::size_t at = offsetOf(from.track, from.sector);
-  bytes_[at] = to.track;
-  bytes_[at + 1] = to.sector;
+  setByte(at, to.track);
+  setByte(at + 1, to.sector);
   return *this;
 }
 
 D64Builder &D64Builder::setByte(std::size_t offset, std::uint8_t value) {
+  // Checked: a test that damages a truncated image must not write past it.
   bytes_.at(offset) = value;
   return *this;
 }

@@ -41,6 +41,7 @@ public:
   /// Adds `count` files named FILE1, FILE2, ... of type PRG.
   D64Builder &addFiles(unsigned count);
 
+  /// Every setter throws std::out_of_range for a byte past the image's end.
   /// Sets the link bytes at the start of a sector.
   D64Builder &link(TrackSector from, TrackSector to);
   D64Builder &setByte(std::size_t offset, std::uint8_t value);

@@ -1,0 +1,71 @@
+// Seeds: images made by the image builder, and terminal input.
+#include "support/fuzz_seeds.h"
+
+#include "support/demo_image.h"
+#include "support/image_builder.h"
+
+#include <string_view>
+
+namespace tvx::test {
+namespace {
+
+// The first byte of each says where the fuzzer splits the rest in two.
+const std::string_view InputSeeds[] = {
+    "\x05"
+    "ab\x1b[A\x1b", // keys, a cursor key, Escape
+    "\x03"
+    "\x1b[<0;12;5M\x1b[<0;12;5m", // SGR press and release
+    "\x07"
+    "\x1b[<64;1;1M\x1b[<2;1;1M", // wheel, then right
+    "\x02"
+    "\x1b[M !!\x1b[M#!!", // legacy press and release
+    "\x01"
+    "\x1b\x1b\x1b[<0;1;1M", // Escape, Escape, a report
+    "\x04"
+    "\x1b[0n\x1b[3n\x1bOP\x1bx", // status answers, SS3, Alt
+    "\x06"
+    "\x1b[<256;10;5M\x1b[M \x03", // too big a code, cut report
+};
+
+std::vector<FuzzSeed> inputSeeds() {
+  std::vector<FuzzSeed> seeds;
+  for (std::string_view seed : InputSeeds)
+    seeds.push_back({"input" + std::to_string(seeds.size() + 1),
+                     std::vector<std::uint8_t>(seed.begin(), seed.end())});
+  return seeds;
+}
+
+std::vector<FuzzSeed> listingSeeds() {
+  std::vector<FuzzSeed> seeds;
+  auto add = [&seeds](std::string name, const D64Builder &image) {
+    seeds.push_back({std::move(name), image.bytes()});
+  };
+  add("demo.d64", demoImage());
+  add("blank.d64", D64Builder());
+  D64Builder full;
+  add("full.d64", full.addFiles(144));
+  D64Builder loop;
+  loop.addFiles(20).link(D64Builder::directorySector(2),
+                         D64Builder::directorySector(0));
+  add("loop.d64", loop);
+  D64Builder cut;
+  add("cut.d64", cut.addFiles(9).truncate(D64Builder::offsetOf(18, 3)));
+  D64Builder wide;
+  wide.resize(196608).addFiles(3).link({18, 1}, {40, 16});
+  wide.setBytes(D64Builder::offsetOf(40, 16) + 2,
+                std::string("\x85\x11\x00\x5F\xD3\xC0", 6));
+  add("wide.d64", wide);
+  return seeds;
+}
+
+} // namespace
+
+std::vector<FuzzSeed> fuzzSeeds(const std::string &fuzzer) {
+  if (fuzzer == "listing")
+    return listingSeeds();
+  if (fuzzer == "input")
+    return inputSeeds();
+  return {};
+}
+
+} // namespace tvx::test
