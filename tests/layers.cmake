@@ -48,3 +48,15 @@ foreach(file IN LISTS sources)
     message("LAYER VIOLATION: platform header outside posix/ and windows/: ${file}: ${line}")
   endforeach()
 endforeach()
+
+# What only Linux has stays in the one file that says so, so that a port to
+# another POSIX system is that file and the build.
+foreach(file IN LISTS sources)
+  if(file MATCHES "/posix/linux_[a-z_]+\\.cpp$")
+    continue()
+  endif()
+  file(STRINGS "${file}" linuxOnly REGEX "SIGRTMIN|SIGRTMAX|/proc[/\"]|__SIGRTMIN")
+  foreach(line IN LISTS linuxOnly)
+    message("LAYER VIOLATION: Linux only, outside posix/linux_*: ${file}: ${line}")
+  endforeach()
+endforeach()

@@ -1,5 +1,6 @@
 // Any POSIX system: a fixed table of the signals that end a process, as
-// POSIX lists them, no reserved signals, and no way to learn a parent.
+// POSIX lists them (real-time signals, which few systems have, left out),
+// no reserved signals, and no way to learn a parent.
 #include "console/posix/system_facts.h"
 
 #include <array>
@@ -8,7 +9,7 @@ namespace tvx::system_facts {
 namespace {
 
 struct EndingList {
-  std::array<int, 160> signals{};
+  std::array<int, 32> signals{};
   std::size_t count = 0;
   void add(int sig) {
     if (count < signals.size())
@@ -28,10 +29,6 @@ EndingList buildEndingList() {
 #endif
 #ifdef SIGPOLL
   list.add(SIGPOLL);
-#endif
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-    list.add(sig);
 #endif
   return list;
 }
