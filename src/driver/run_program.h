@@ -14,7 +14,7 @@ inline constexpr int ExitFailure = 1;
 
 /// The one failure path: runs `body` and returns its status, or, when it
 /// throws (RunFailure, or anything else: an allocation failure included),
-/// prints "File not found" on a line of its own after whatever was printed
+/// prints the failure message on a line of its own after whatever was printed
 /// before, and returns ExitFailure.
 int withFailurePath(ConsoleOutput &out, const std::function<int()> &body);
 
