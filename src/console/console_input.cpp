@@ -37,9 +37,11 @@ std::unique_ptr<ConsoleInput> ConsoleInput::redirected(RedirectedInput &keys,
 
 KeyRead ConsoleInput::QueuedKeys::takeKey() {
   reader_.drain(state_);
-  if (!state_.hasKey())
-    return {};
-  return {KeyRead::Status::Key, state_.takeKey()};
+  if (state_.hasKey())
+    return {KeyRead::Status::Key, state_.takeKey()};
+  if (reader_.gone())
+    return {KeyRead::Status::InputEnded};
+  return {};
 }
 
 KeyRead ConsoleInput::StreamKeys::takeKey() {

@@ -27,6 +27,9 @@ public:
   virtual void drain(InputState &state) = 0;
   /// Blocks until more input may have arrived; false once none ever will.
   virtual bool waitForInput() = 0;
+  /// Whether the console has gone for good (a terminal that hung up): no
+  /// key or button will ever come again.
+  virtual bool gone() const = 0;
   /// Switches button reports on: what resetting the mouse driver does.
   virtual void switchMouseOn() = 0;
   /// Sleeps, reading nothing meanwhile.
@@ -62,7 +65,8 @@ private:
 class ConsoleInput {
 public:
   /// Keys from the console's own input, which also gives the pointer where
-  /// `withPointer`.
+  /// `withPointer`. Once the console has gone, the keyboard tells the end
+  /// of its input, as a file's end does.
   static std::unique_ptr<ConsoleInput> terminal(InputReader &console,
                                                 bool withPointer);
   /// Keys read a byte per check from redirected standard input; `output`

@@ -231,11 +231,13 @@ void InputDecoder::inLegacyMouse(std::uint8_t byte,
 }
 
 void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
+  const CsiShape *shape = csiShapeOf(params_, final);
   if (overlong_) {
-    out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    // A mouse report too long for its fields is none, and no key either.
+    if (!shape || shape->meaning == CsiMeaning::StatusOk)
+      out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
     return;
   }
-  const CsiShape *shape = csiShapeOf(params_, final);
   if (!shape) {
     out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
     return;

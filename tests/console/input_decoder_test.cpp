@@ -81,9 +81,13 @@ TEST(InputDecoder, Shapes) {
       {"overlong CSI is one key",
        "\x1b[" + std::string(1000, '1') + "~",
        {Sequence}},
-      {"overlong report is one key",
+      // Numbers too large for the fields: no report, and no key either.
+      {"overlong report is nothing",
        "\x1b[<" + std::string(40, '0') + ";1;1M",
-       {Sequence}},
+       {}},
+      {"overlong release is nothing",
+       "\x1b[<0;1;" + std::string(40, '9') + "m",
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

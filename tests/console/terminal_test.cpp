@@ -1,5 +1,6 @@
 // tvx on a real pseudo-terminal: keys, mouse reports, and the terminal's
 // settings given back on every way out.
+#include "console/posix/system_facts.h"
 #include "support/image_builder.h"
 #include "support/process.h"
 #include "support/texts.h"
@@ -108,28 +109,33 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
 
 /// Every signal that a program may catch and whose default action ends it,
 /// found by trying each one on a child of the test with the default action
-/// in place; SIGPIPE, which tvx ignores on purpose, is left out.
+/// in place; SIGPIPE, which tvx ignores on purpose, is left out. The C
+/// library's reserved signals (Linux's 32 and 33) count: the kernel lets
+/// anyone catch them.
 std::vector<int> signalsThatEndByDefault() {
   std::vector<int> found;
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (sig == SIGPIPE)
       continue;
+    bool reserved = sig >= 32 && sig < SIGRTMIN;
     pid_t child = ::fork();
     if (child == 0) {
       rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
-      struct sigaction caught {};
-      caught.sa_handler = [](int) {};
-      if (::sigaction(sig, &caught, nullptr) != 0)
-        ::_exit(2); // no program may catch it
-      struct sigaction byDefault {};
-      byDefault.sa_handler = SIG_DFL;
-      ::sigaction(sig, &byDefault, nullptr);
-      sigset_t only;
-      sigemptyset(&only);
-      sigaddset(&only, sig);
-      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-      ::raise(sig);
+      if (!reserved) {
+        struct sigaction caught {};
+        caught.sa_handler = [](int) {};
+        if (::sigaction(sig, &caught, nullptr) != 0)
+          ::_exit(2); // no program may catch it
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(sig, &byDefault, nullptr);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+      }
+      ::kill(::getpid(), sig);
       ::_exit(0); // ignored, or it continued
     }
     int status = 0;
@@ -149,12 +155,33 @@ TEST(EndingSignals, TheSystemsListHasTheOnesEveryoneKnows) {
   std::vector<int> signals = signalsThatEndByDefault();
   for (int sig :
        {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-        SIGTRAP, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+        SIGTRAP, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, 32, 33, SIGRTMIN, SIGRTMAX})
     EXPECT_NE(std::find(signals.begin(), signals.end(), sig), signals.end())
         << sig;
   for (int sig : {SIGCHLD, SIGWINCH, SIGURG, SIGCONT, SIGTSTP, SIGKILL})
     EXPECT_EQ(std::find(signals.begin(), signals.end(), sig), signals.end())
         << sig;
+}
+
+TEST(EndingSignals, TvxsListIsTheSystems) {
+  // What tvx hooks against what ends a process here, signal by signal up to
+  // SIGRTMAX; SIGPIPE and SIGKILL are on tvx's list but never hooked.
+  std::vector<int> tvx;
+  for (int sig : system_facts::endingSignals())
+    if (sig != SIGPIPE && sig != SIGKILL)
+      tvx.push_back(sig);
+  EXPECT_EQ(tvx, signalsThatEndByDefault());
+}
+
+/// Faults that a sanitizer build's own handler, to which tvx's hands them
+/// on, reports and ends by SIGABRT.
+bool sanitizerReports(int sig) {
+#ifdef TVX_SANITIZED
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE;
+#else
+  (void)sig;
+  return false;
+#endif
 }
 
 class EndingSignal : public TerminalTest,
@@ -163,13 +190,18 @@ class EndingSignal : public TerminalTest,
 TEST_P(EndingSignal, EndsTvxByItselfWithTheTerminalGivenBack) {
   const int sig = GetParam();
   image();
-  PtySession pty(run());
+  PtySession::Options options = run();
+  options.sanitizerMayReport = sanitizerReports(sig);
+  PtySession pty(options);
   ASSERT_TRUE(pty.waitFor(MouseOn));
   pty.signal(sig);
   ProcessResult r = pty.finish();
   // By the signal itself: an exit with 128 + N is no substitute.
-  EXPECT_EQ(r.signal, sig);
+  EXPECT_EQ(r.signal, sanitizerReports(sig) ? SIGABRT : sig);
   EXPECT_EQ(r.exitCode, -1);
+  if (sanitizerReports(sig)) {
+    EXPECT_NE(r.errors.find("AddressSanitizer"), std::string::npos);
+  }
   EXPECT_NE(r.out.find(MouseOff), std::string::npos);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
@@ -178,23 +210,56 @@ INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsAProgram, EndingSignal,
                          testing::ValuesIn(signalsThatEndByDefault()),
                          [](const testing::TestParamInfo<int> &param) {
                            const char *name = sigabbrev_np(param.param);
-                           return name ? std::string(name)
-                                       : "RT" + std::to_string(param.param -
-                                                               SIGRTMIN);
+                           if (name)
+                             return std::string(name);
+                           // The C library's own below SIGRTMIN go by
+                           // their numbers.
+                           return param.param < SIGRTMIN
+                                      ? "SIG" + std::to_string(param.param)
+                                      : "RT" + std::to_string(param.param -
+                                                              SIGRTMIN);
                          });
 
-TEST_F(TerminalTest, SignalIgnoredByTheParentStaysIgnored) {
-  image();
-  PtySession::Options options = run();
-  options.ignoredSignals = {SIGINT};
-  PtySession pty(options);
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x03");
-  EXPECT_FALSE(pty.endsWithin(300));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+TEST_F(TerminalTest, SignalsThatDoNotEndTvx) {
+  struct Case {
+    const char *what;
+    int sig;
+    std::string typed;        // typed at the terminal, or else sent by kill
+    bool jobControl;          // as a foreground job of a shell
+    std::vector<int> ignored; // by the parent
+  } cases[] = {
+      {"SIGWINCH: the window changed size", SIGWINCH, "", false, {}},
+      // A failed write instead, where tvx writes to a closed pipe.
+      {"SIGPIPE", SIGPIPE, "", false, {}},
+      {"Ctrl-C, ignored by the parent", SIGINT, "\x03", false, {SIGINT}},
+      {"Ctrl-Z, ignored by the parent with job control",
+       SIGTSTP,
+       "\x1a",
+       true,
+       {SIGTSTP}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image();
+    PtySession::Options options = run();
+    options.jobControl = c.jobControl;
+    options.ignoredSignals = c.ignored;
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    termios raw = pty.settings();
+    std::size_t before = pty.screen().size();
+    if (c.typed.empty())
+      pty.signal(c.sig);
+    else
+      pty.send(c.typed);
+    EXPECT_FALSE(pty.endsWithin(300));
+    EXPECT_EQ(pty.screen().find(MouseOff, before), std::string::npos);
+    EXPECT_TRUE(sameTermios(pty.settings(), raw));
+    pty.send(Click);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
 }
 
 TEST_F(TerminalTest, StopFromOutsideThenContinueTakesTheTerminalAgain) {
@@ -287,7 +352,9 @@ TEST_F(TerminalTest, ContinuedInTheBackgroundThenBroughtForwardWithoutSignal) {
   std::size_t stoppedAt = pty.screen().size();
   ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitForState(pty.jobPid(), false));
-  // In the background tvx leaves the shell's terminal alone.
+  // In the background tvx leaves the shell's settings alone, and switches
+  // off the reports that would reach the shell's prompt.
+  EXPECT_TRUE(pty.waitFor(MouseOff, stoppedAt));
   EXPECT_FALSE(pty.waitFor(MouseOn, stoppedAt, 300));
   EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
   pty.foregroundToJob();
@@ -324,6 +391,210 @@ TEST_F(TerminalTest, StartedInTheBackgroundStopsUntilBroughtForward) {
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest,
+       StartedBehindTheShellWhereNoStopCanComeItWaitsForTheFront) {
+  // No stop can come: tvx must neither stop nor spin, but list without
+  // touching the terminal's settings and take them once in front.
+  struct Case {
+    const char *what;
+    bool orphaned;
+    std::vector<int> ignored;
+  } cases[] = {
+      {"SIGTTOU ignored by the parent", false, {SIGTTOU}},
+      {"an orphaned process group", true, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image([](D64Builder &b) { b.addFiles(2); });
+    PtySession::Options options = run();
+    options.jobControl = true;
+    options.startInBackground = true;
+    options.orphanedJob = c.orphaned;
+    options.ignoredSignals = c.ignored;
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor(Prompt));
+    EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
+    EXPECT_EQ(pty.screen().find(MouseOn), std::string::npos);
+    pty.foregroundToJob();
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    pty.send(Click);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  }
+}
+
+TEST_F(TerminalTest, ASettingsCallFromTheBackgroundIsRefusedByTheKernel) {
+  // As if a stop landed between the foreground check and the settings
+  // call: the check says "in front" while the job is in the background.
+  // The kernel must refuse the call, and tvx stop before it changes a thing.
+  image([](D64Builder &b) { b.addFiles(2); });
+  PtySession::Options options = run();
+  options.binary = faultyTvxBinary();
+  options.environment = {"TVX_FAULTS=tcgetpgrp:any:1:OWN:all"};
+  options.jobControl = true;
+  options.startInBackground = true;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
+  EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
+  EXPECT_EQ(pty.screen().find("Disk image"), std::string::npos);
+  pty.foregroundToJob();
+  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
+  pty.send(Click);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, EndedBehindTheShellItSwitchesReportingOff) {
+  // kill -STOP from outside, then `kill %1` at the shell's prompt: SIGTERM
+  // and SIGCONT to a job in the background, the shell's settings in place.
+  image();
+  PtySession::Options options = run();
+  options.jobControl = true;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  ASSERT_EQ(::kill(pty.jobPid(), SIGSTOP), 0);
+  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
+  pty.foregroundToShell();
+  termios shell = pty.before;
+  shell.c_cc[VKILL] = 0x0B; // the shell's own, not what tvx found
+  pty.setSettings(shell);
+  std::size_t stoppedAt = pty.screen().size();
+  ASSERT_EQ(::kill(pty.jobPid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM); // as the stand-in shell reports it
+  EXPECT_NE(pty.screen().find(MouseOff, stoppedAt), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.after, shell));
+}
+
+TEST_F(TerminalTest, CtrlZWithoutAReadableProcStopsTheJob) {
+  // A container that hides /proc: tvx cannot look up its parent's group
+  // in `sh -c 'tvx ...; echo'`, so a stop can happen, and it must give the
+  // terminal back for it.
+  image();
+  PtySession::Options options = run();
+  options.jobControl = true;
+  options.command = {"/bin/sh", "-c",
+                     std::string(faultyTvxBinary()) + " t; echo after"};
+  options.environment = {"TVX_FAULTS=open:/proc/:1:EIO:all"};
+  PtySession pty(options);
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  pty.send("\x1a");
+  ASSERT_TRUE(pty.waitFor(MouseOff));
+  EXPECT_TRUE(pty.waitForSettings(pty.before));
+  ASSERT_TRUE(pty.waitForStopped());
+  std::size_t stoppedAt = pty.screen().size();
+  ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
+  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  pty.send(Click);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("after"), std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, AHangUpEndsTvxWhateverBecameOfSighup) {
+  // The window closes while tvx waits at a page stop, but SIGHUP does not
+  // reach it: a terminal that has hung up is gone, and tvx ends as at the
+  // end of its input, with nothing left to restore.
+  struct Case {
+    const char *what;
+    std::vector<int> ignored;
+    std::vector<int> blocked;
+    bool disowned; // stopped, continued behind the shell, left there
+  } cases[] = {
+      {"SIGHUP ignored, as under nohup", {SIGHUP}, {}, false},
+      {"SIGHUP blocked by the parent", {}, {SIGHUP}, false},
+      {"a job disowned in the background", {}, {}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    image([](D64Builder &b) { b.addFiles(30); });
+    PtySession::Options options = run();
+    options.ignoredSignals = c.ignored;
+    options.blockedSignals = c.blocked;
+    options.jobControl = c.disowned;
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor("-- More --"));
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    if (c.disowned) {
+      pty.send("\x1a");
+      ASSERT_TRUE(pty.waitForStopped());
+      pty.foregroundToShell();
+      ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+      ASSERT_TRUE(pty.waitForState(pty.jobPid(), false));
+    }
+    pty.hangUp();
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+TEST_F(TerminalTest, ContinuedWhileWritingItTakesTheTerminalAtOnce) {
+  // A listing longer than the terminal holds, and nothing read: tvx waits
+  // in a write, far from any wait for keys or buttons, when it is stopped
+  // and continued. The terminal must be tvx's again at once.
+  image([](D64Builder &b) {
+    b.resize(196608);
+    std::vector<TrackSector> all;
+    for (unsigned t = 1; t <= 40; ++t)
+      for (unsigned s = 1; s < D64Builder::sectorsOnTrack(t); ++s)
+        all.push_back(
+            {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
+    b.link({18, 0}, all.front());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
+      for (unsigned n = 0; n < 8; ++n)
+        b.setBytes(at + 2 + 32 * n, "\x82\x11\x01LONG NAME FOR A FILE");
+      b.link(all[i], i + 1 < all.size() ? all[i + 1] : TrackSector{0, 255});
+    }
+  });
+  PtySession pty(run({"t", "/c"}));
+  ASSERT_TRUE(pty.waitForSettingsOtherThan(pty.before));
+  termios raw = pty.settings();
+  // Asleep: in its write, since without a wait for keys or buttons there
+  // is nothing else to sleep in.
+  ASSERT_TRUE(pty.waitForProcessState(pty.pid(), 'S', false));
+  pty.signal(SIGSTOP);
+  ASSERT_TRUE(pty.waitForProcessState(pty.pid(), 'T', false));
+  pty.setSettings(pty.before); // as a shell does when its job stops
+  pty.signal(SIGCONT);
+  EXPECT_TRUE(pty.waitForSettings(raw, false));
+  ASSERT_TRUE(pty.waitFor(Prompt));
+  ASSERT_TRUE(pty.waitFor(MouseOn, pty.screen().find(Prompt)));
+  pty.send(Click);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+}
+
+TEST_F(TerminalTest, SignalsDuringTheRestoreFindNothingToTakeAgain) {
+  // SIGCONT as fast as another process can send it while tvx gives the
+  // terminal back: its handler must find nothing left to take between
+  // "settings restored" and "nothing left to restore". A race: many runs.
+  image();
+  for (int attempt = 0; attempt < 20 && !HasFailure(); ++attempt) {
+    PtySession pty(run());
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    pid_t target = pty.pid();
+    pid_t storm = ::fork();
+    if (storm == 0) {
+      for (;;)
+        ::kill(target, SIGCONT);
+    }
+    pty.send(Click);
+    ProcessResult r = pty.finish();
+    ::kill(storm, SIGKILL);
+    ::waitpid(storm, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after)) << "run " << attempt;
+  }
 }
 
 TEST_F(TerminalTest, LeadingItsOwnSessionCtrlZChangesNothing) {
@@ -417,15 +688,15 @@ TEST_F(TerminalTest, FailingSystemCallsLeaveTheTerminalAsFound) {
     bool clickIsLeft; // tvx never read the click
   } cases[] = {
       // The first call takes the terminal, the second gives it back.
-      {"EINTR on the settings call is retried", "tcsetattr/any/2/EINTR", 0,
+      {"EINTR on the settings call is retried", "tcsetattr:any:2:EINTR", 0,
        "BLOCKS FREE", true, false},
       {"EAGAIN on standard output waits until it takes more",
-       "write/stdout/1/EAGAIN", 0, "BLOCKS FREE", true, false},
-      {"EIO on standard output takes the failure path", "write/stdout/1/EIO", 1,
+       "write:stdout:1:EAGAIN", 0, "BLOCKS FREE", true, false},
+      {"EIO on standard output takes the failure path", "write:stdout:1:EIO", 1,
        "File not found", false, false},
-      {"EIO closing the image takes the failure path", "close/file/1/EIO", 1,
+      {"EIO closing the image takes the failure path", "close:file:1:EIO", 1,
        "File not found", false, false},
-      {"EIO reading the terminal: it has gone", "read/tty/1/EIO/all", 0,
+      {"EIO reading the terminal: it has gone", "read:tty:1:EIO:all", 0,
        "BLOCKS FREE", true, true},
   };
   for (const Case &c : cases) {

@@ -170,6 +170,7 @@ TEST(ConsoleMouseDriver, AnswersAsAMouseDriver) {
       state.apply({InputEvent::Kind::ButtonPress, MiddleButtonBit});
     }
     bool waitForInput() override { return true; }
+    bool gone() const override { return false; }
     void switchMouseOn() override { ++switchedOn; }
     void sleep(std::chrono::milliseconds) override {}
     int drains = 0;

@@ -1,10 +1,12 @@
 // tvx whose system calls fail where a test says, for what tvx does when the
 // system refuses it. TVX_FAULTS holds faults separated by commas, each
-// CALL/TARGET/NTH/ERROR[/all]: the NTH call (from 1) of CALL on a
+// CALL:TARGET:NTH:ERROR[:all]: the NTH call (from 1) of CALL on a
 // descriptor of TARGET fails with ERROR, and with "all" every later one
-// too. CALL is read, write, pread, close, poll or tcsetattr; TARGET is
-// any, tty (a terminal), stdout or file (a regular file); ERROR is EINTR,
-// EIO or EAGAIN. Built for the tests only.
+// too. CALL is read, write, pread, close, poll, tcsetattr, tcgetpgrp or
+// open; TARGET is any, tty (a terminal), stdout or file (a regular file
+// that is not empty), and for open the start of the path; ERROR is EINTR,
+// EIO or EAGAIN, or for tcgetpgrp OWN: the answer that tvx's own group is
+// in front, whoever is. Built for the tests only.
 #include "base/posix/system_calls.h"
 #include "driver/process_setup.h"
 #include "driver/run_program.h"
@@ -21,6 +23,9 @@
 namespace {
 
 using tvx::sys::SystemCalls;
+
+// Not an errno: the call answers, wrongly.
+constexpr int AnswerOwnGroup = -1;
 
 struct Fault {
   std::string call;
@@ -41,24 +46,36 @@ bool isTarget(const std::string &target, int fd) {
   if (target == "stdout")
     return fd == STDOUT_FILENO;
   struct stat st;
-  return target == "file" && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return target == "file" && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size > 0;
 }
 
-/// Whether this call fails, with errno set for it.
-bool fails(std::string_view call, int fd) {
+/// The fault this call meets, if any, with errno set for it.
+const Fault *faultFor(std::string_view call, int fd, const char *path) {
   for (Fault &fault : faults) {
-    if (fault.call != call || !isTarget(fault.target, fd))
+    if (fault.call != call)
+      continue;
+    bool target = path ? fault.target == "any" ||
+                             std::string_view(path).starts_with(fault.target)
+                       : isTarget(fault.target, fd);
+    if (!target)
       continue;
     ++fault.seen;
     if (fault.seen == fault.nth || (fault.all && fault.seen > fault.nth)) {
       errno = fault.error;
-      return true;
+      return &fault;
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool fails(std::string_view call, int fd) {
+  return faultFor(call, fd, nullptr) != nullptr;
 }
 
 int errorNamed(std::string_view name) {
+  if (name == "OWN")
+    return AnswerOwnGroup;
   if (name == "EINTR")
     return EINTR;
   if (name == "EAGAIN")
@@ -73,11 +90,11 @@ void readFaults(const char *spec) {
     rest.remove_prefix(std::min(rest.size(), one.size() + 1));
     std::vector<std::string> fields;
     for (std::string_view field = one;;) {
-      std::size_t slash = field.find('/');
-      fields.emplace_back(field.substr(0, slash));
-      if (slash == std::string_view::npos)
+      std::size_t colon = field.find(':');
+      fields.emplace_back(field.substr(0, colon));
+      if (colon == std::string_view::npos)
         break;
-      field.remove_prefix(slash + 1);
+      field.remove_prefix(colon + 1);
     }
     if (fields.size() < 4)
       continue;
@@ -118,6 +135,14 @@ void installFaults() {
   calls.tcsetattr = [](int fd, int when, const termios *settings) {
     return fails("tcsetattr", fd) ? -1
                                   : SystemCalls.tcsetattr(fd, when, settings);
+  };
+  calls.tcgetpgrp = [](int fd) -> pid_t {
+    if (const Fault *fault = faultFor("tcgetpgrp", fd, nullptr))
+      return fault->error == AnswerOwnGroup ? ::getpgrp() : -1;
+    return SystemCalls.tcgetpgrp(fd);
+  };
+  calls.open = [](const char *path, int flags) {
+    return faultFor("open", -1, path) ? -1 : SystemCalls.open(path, flags);
   };
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -74,20 +75,40 @@ int msSince(std::chrono::steady_clock::time_point start) {
                               .count());
 }
 
+/// A sanitizer's report among what a program wrote to standard error, or
+/// nothing: tvx itself never writes there.
+std::string_view sanitizerReport(std::string_view errors) {
+  for (std::string_view mark : {"Sanitizer", "runtime error:"}) {
+    if (std::size_t at = errors.find(mark); at != std::string_view::npos)
+      return errors.substr(errors.rfind('\n', at) + 1);
+  }
+  return {};
+}
+
+/// Fails the test in hand where standard error holds a report that was not
+/// expected.
+void checkErrors(const std::string &errors, bool reportExpected) {
+  std::string_view report = sanitizerReport(errors);
+  if (!report.empty() && !reportExpected)
+    ADD_FAILURE() << "a sanitizer reported:\n" << report;
+}
+
 /// Starts tvx in a session of its own (no controlling terminal, as in a
-/// pipeline run from a service), reading `inputPath`, writing to `outFd`.
+/// pipeline run from a service), reading `inputPath`, writing to `outFd`,
+/// its standard error into `errorsPath`.
 pid_t spawn(const std::vector<std::string> &command, const std::string &cwd,
-            const std::string &inputPath, int outFd) {
+            const std::string &inputPath, int outFd,
+            const std::string &errorsPath) {
   std::vector<std::string> storage;
   std::vector<char *> argv = argvFor(command, storage);
   pid_t pid = ::fork();
   if (pid != 0)
     return pid;
   int in = ::open(inputPath.c_str(), O_RDONLY);
-  int null = ::open("/dev/null", O_WRONLY);
+  int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(in, STDIN_FILENO);
   ::dup2(outFd, STDOUT_FILENO);
-  ::dup2(null, STDERR_FILENO);
+  ::dup2(errors, STDERR_FILENO);
   ::setsid();
   if (::chdir(cwd.c_str()) != 0)
     ::_exit(126);
@@ -161,7 +182,7 @@ ProcessResult runCommand(const std::vector<std::string> &command,
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  pid_t pid = spawn(command, cwd, inputPath, out[1]);
+  pid_t pid = spawn(command, cwd, inputPath, out[1], scratch.file("errors"));
   ::close(out[1]);
   std::string captured;
   auto start = std::chrono::steady_clock::now();
@@ -184,7 +205,9 @@ ProcessResult runCommand(const std::vector<std::string> &command,
   ::wait4(pid, &status, 0, &usage);
   ProcessResult result = decode(status);
   result.out = std::move(captured);
+  result.errors = readFile(scratch.file("errors"));
   result.maxRssKb = usage.ru_maxrss;
+  checkErrors(result.errors, false);
   return result;
 }
 
@@ -194,11 +217,16 @@ ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
   if (::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   ::close(out[0]);
-  pid_t pid = spawn(tvxCommand({}, args), cwd, "/dev/null", out[1]);
+  TempDir scratch;
+  pid_t pid = spawn(tvxCommand({}, args), cwd, "/dev/null", out[1],
+                    scratch.file("errors"));
   ::close(out[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return decode(status);
+  ProcessResult result = decode(status);
+  result.errors = readFile(scratch.file("errors"));
+  checkErrors(result.errors, false);
+  return result;
 }
 
 namespace {
@@ -234,27 +262,62 @@ PtySession::PtySession(const Options &options) : options_(options) {
     throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ == 0) {
+    // The terminal's other end is the test's alone: closing it hangs up.
+    ::close(master_);
+    if (otherMaster_ >= 0)
+      ::close(otherMaster_);
     ::setsid();
     ::ioctl(slave_, TIOCSCTTY, 0);
     if (options.jobControl) {
+      int orphanPipe[2] = {-1, -1};
+      if (options.orphanedJob && ::pipe(orphanPipe) != 0)
+        ::_exit(125);
       pid_t job = ::fork();
       if (job > 0) {
-        ::setpgid(job, job);
+        pid_t group = job;
+        if (options.orphanedJob) {
+          // The job's group is the program's own, below a parent that has
+          // left the session.
+          ::close(orphanPipe[1]);
+          if (::read(orphanPipe[0], &group, sizeof group) != sizeof group)
+            ::_exit(125);
+        } else {
+          ::setpgid(job, job);
+        }
         standIn.terminal = slave_;
-        standIn.job = job;
+        standIn.job = group;
         // A shell moves the foreground from the background: it ignores
-        // SIGTTOU, as shells do.
+        // SIGTTOU, as shells do. It outlives a hang-up, as a shell whose
+        // job was disowned leaves the job to itself, so the job's end
+        // still reaches the test.
         ::signal(SIGTTOU, SIG_IGN);
+        ::signal(SIGHUP, SIG_IGN);
         ::signal(SIGUSR1,
                  [](int) { ::tcsetpgrp(standIn.terminal, ::getpgrp()); });
         ::signal(SIGUSR2,
                  [](int) { ::tcsetpgrp(standIn.terminal, standIn.job); });
-        ::write(jobPipe[1], &job, sizeof job);
+        ::write(jobPipe[1], &group, sizeof group);
         int status = 0;
         while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
         }
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status)
                                   : 128 + WTERMSIG(status));
+      }
+      if (options.orphanedJob) {
+        pid_t program = ::fork();
+        if (program > 0) {
+          ::close(orphanPipe[0]);
+          ::write(orphanPipe[1], &program, sizeof program);
+          // Out of the session: the program's group has no parent in it.
+          ::setsid();
+          int status = 0;
+          while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+          }
+          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status)
+                                    : 128 + WTERMSIG(status));
+        }
+        ::close(orphanPipe[0]);
+        ::close(orphanPipe[1]);
       }
       ::setpgid(0, 0);
       ::close(jobPipe[0]);
@@ -268,7 +331,11 @@ PtySession::PtySession(const Options &options) : options_(options) {
 
     ::dup2(slave_, STDIN_FILENO);
     ::dup2(slave_, STDOUT_FILENO);
-    ::dup2(slave_, STDERR_FILENO);
+    // A sanitizer's report goes where the test can read it.
+    int errors = ::open(errorsDir_.file("errors").c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(errors, STDERR_FILENO);
+    ::close(errors);
     if (options.stdinFile) {
       int in = ::open(options.stdinFile->c_str(), O_RDONLY);
       ::dup2(in, STDIN_FILENO);
@@ -282,6 +349,13 @@ PtySession::PtySession(const Options &options) : options_(options) {
       ::dup2(otherSlave_, STDIN_FILENO);
     for (int sig : options.ignoredSignals)
       ::signal(sig, SIG_IGN);
+    if (!options.blockedSignals.empty()) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      for (int sig : options.blockedSignals)
+        sigaddset(&blocked, sig);
+      ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
     for (const std::string &setting : options.environment)
       ::putenv(const_cast<char *>(setting.c_str()));
     // Signals that dump core leave no core file behind in the test's folder.
@@ -299,12 +373,9 @@ PtySession::PtySession(const Options &options) : options_(options) {
                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, STDOUT_FILENO);
     }
-    ::close(master_);
     ::close(slave_);
-    if (otherSlave_ >= 0) {
+    if (otherSlave_ >= 0)
       ::close(otherSlave_);
-      ::close(otherMaster_);
-    }
     if (::chdir(options.cwd.c_str()) != 0)
       ::_exit(126);
     ::execvp(argv[0], argv.data());
@@ -351,6 +422,26 @@ bool PtySession::waitForState(pid_t pid, bool stopped) {
   }
 }
 
+bool PtySession::waitForProcessState(pid_t pid, char state, bool readOutput) {
+  std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    std::string stat = readFile(statPath);
+    std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() &&
+        stat[close + 2] == state)
+      return true;
+    if (msSince(start) > SafetyNetMs)
+      return false;
+    if (readOutput) {
+      readSome(10);
+      continue;
+    }
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 1, 10);
+  }
+}
+
 void PtySession::sendStdin(std::string_view bytes) {
   if (bytes.empty()) {
     ::close(stdinWrite_);
@@ -367,7 +458,8 @@ PtySession::~PtySession() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  ::close(master_);
+  if (master_ >= 0)
+    ::close(master_);
   ::close(slave_);
   if (otherMaster_ >= 0) {
     ::close(otherMaster_);
@@ -388,7 +480,18 @@ void PtySession::answerWhenDue() {
   }
 }
 
+void PtySession::hangUp() {
+  ::close(master_);
+  master_ = -1;
+}
+
 bool PtySession::readSome(int timeoutMs) {
+  if (master_ < 0) {
+    // Hung up: nothing more to read, only time to let pass.
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 1, timeoutMs);
+    return false;
+  }
   answerWhenDue();
   pollfd p{master_, POLLIN, 0};
   if (answerPending_)
@@ -420,7 +523,7 @@ bool PtySession::readSome(int timeoutMs) {
   return true;
 }
 
-bool PtySession::waitForSettings(const termios &expected) {
+bool PtySession::waitForSettings(const termios &expected, bool readOutput) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     termios now{};
@@ -429,7 +532,26 @@ bool PtySession::waitForSettings(const termios &expected) {
       return true;
     if (msSince(start) > SafetyNetMs)
       return false;
-    readSome(10);
+    if (readOutput) {
+      readSome(10);
+      continue;
+    }
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 1, 10);
+  }
+}
+
+bool PtySession::waitForSettingsOtherThan(const termios &old) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    if (!sameTermios(now, old))
+      return true;
+    if (msSince(start) > SafetyNetMs)
+      return false;
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 1, 10);
   }
 }
 
@@ -545,6 +667,8 @@ ProcessResult PtySession::finish() {
   ::tcgetattr(slave_, &after);
   ProcessResult result = decode(status);
   result.maxRssKb = maxRssKb_;
+  result.errors = readFile(errorsDir_.file("errors"));
+  checkErrors(result.errors, options_.sanitizerMayReport);
   // The terminal's own output processing (ONLCR) turns LF into CR LF.
   result.out = screen_;
   for (std::size_t at; (at = result.out.find("\r\r\n")) != std::string::npos;)

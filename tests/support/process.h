@@ -20,9 +20,10 @@ const char *faultyTvxBinary();
 
 struct ProcessResult {
   std::string out;
-  int exitCode = -1; // -1 when ended by a signal
-  int signal = 0;    // the signal that ended it, if any
-  long maxRssKb = 0; // peak resident memory
+  std::string errors; // standard error: empty, but for a sanitizer's report
+  int exitCode = -1;  // -1 when ended by a signal
+  int signal = 0;     // the signal that ended it, if any
+  long maxRssKb = 0;  // peak resident memory
 };
 
 /// A scratch directory, removed with everything in it afterwards.
@@ -41,8 +42,10 @@ private:
 };
 
 /// Runs tvx with `args`, standard input read from a file holding `input`,
-/// standard output captured. A run that takes longer than the safety net
-/// is killed (and shows as such); it is no timing assertion.
+/// standard output and error captured. A sanitizer's report on standard
+/// error fails the test in hand, here and in PtySession. A run that takes
+/// longer than the safety net is killed (and shows as such); it is no timing
+/// assertion.
 ProcessResult runTvx(const std::vector<std::string> &args,
                      std::string_view input = {}, const std::string &cwd = ".",
                      const std::vector<std::string> &prefix = {});
@@ -84,10 +87,15 @@ public:
     bool jobControl = false;
     /// Under jobControl: the job starts in the background, as with `&`.
     bool startInBackground = false;
+    /// Under jobControl: the job's process group is orphaned: the program
+    /// runs in a group of its own whose parent has left the session.
+    bool orphanedJob = false;
     /// Standard input a pipe that stays open and silent until sendStdin.
     bool stdinPipe = false;
     /// Signals set to be ignored, as a parent's `trap '' SIG` would.
     std::vector<int> ignoredSignals;
+    /// Signals blocked, as a parent's signal mask passes them on.
+    std::vector<int> blockedSignals;
     /// Standard input on a second pseudo-terminal (see sendOther).
     bool stdinOtherTerminal = false;
     /// How the terminal answers the status query: this late, and after
@@ -95,11 +103,17 @@ public:
     /// report that was in flight).
     int statusAnswerDelayMs = 0;
     std::string afterMouseOff;
+    /// The run may end with a sanitizer's report (a fault it was sent, in
+    /// a sanitizer build); any other report fails the test.
+    bool sanitizerMayReport = false;
   };
   explicit PtySession(const Options &options);
   ~PtySession();
 
   void send(std::string_view bytes);
+  /// Closes the terminal's other end, as a closed terminal window does: the
+  /// program's terminal hangs up.
+  void hangUp();
   /// Types into the second terminal that is standard input.
   void sendOther(std::string_view bytes);
   /// Reads what the terminal receives until `text` is among it; false when
@@ -116,8 +130,12 @@ public:
   /// After finish: what is left unread in the terminal's input, as the
   /// shell would read it next.
   std::string pendingInput();
-  /// Waits until the terminal's settings equal `expected`.
-  bool waitForSettings(const termios &expected);
+  /// Waits until the terminal's settings equal `expected`; without
+  /// `readOutput` nothing the program writes is read meanwhile, so that a
+  /// program with more to write than the terminal holds waits in its write.
+  bool waitForSettings(const termios &expected, bool readOutput = true);
+  /// Waits, reading nothing, until the settings are no longer `old`.
+  bool waitForSettingsOtherThan(const termios &old);
   /// The terminal's foreground process group (tvx's, under jobControl).
   pid_t foregroundGroup() const;
   /// Waits until the foreground job has actually stopped: the terminal is
@@ -131,6 +149,11 @@ public:
   void foregroundToJob();
   /// Waits until `pid` is stopped, or running again.
   bool waitForState(pid_t pid, bool stopped);
+  /// Waits until `pid` is in `state` as /proc shows it ('S' sleeping, 'T'
+  /// stopped), reading the program's output meanwhile or not.
+  bool waitForProcessState(pid_t pid, char state, bool readOutput);
+  /// The process started: tvx, or under jobControl the stand-in shell.
+  pid_t pid() const { return pid_; }
   /// Writes into the pipe that is standard input, or closes it.
   void sendStdin(std::string_view bytes);
   /// Everything the terminal has received.
@@ -150,6 +173,7 @@ private:
   bool reap(bool block);
 
   Options options_;
+  TempDir errorsDir_; // what the program writes to standard error
   int master_ = -1;
   int otherMaster_ = -1;
   int otherSlave_ = -1;

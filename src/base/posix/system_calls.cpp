@@ -18,6 +18,7 @@ const Calls SystemCalls = {
     .poll = ::poll,
     .tcgetattr = ::tcgetattr,
     .tcsetattr = ::tcsetattr,
+    .tcgetpgrp = ::tcgetpgrp,
 };
 
 Calls calls = SystemCalls;

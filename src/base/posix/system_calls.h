@@ -25,6 +25,7 @@ struct Calls {
   int (*poll)(pollfd *fds, nfds_t count, int timeoutMs);
   int (*tcgetattr)(int fd, termios *settings);
   int (*tcsetattr)(int fd, int when, const termios *settings);
+  pid_t (*tcgetpgrp)(int fd);
 };
 
 /// The system's own calls.
@@ -56,6 +57,8 @@ inline int tcgetattr(int fd, termios *settings) {
 inline int tcsetattr(int fd, int when, const termios *settings) {
   return calls.tcsetattr(fd, when, settings);
 }
+
+inline pid_t tcgetpgrp(int fd) { return calls.tcgetpgrp(fd); }
 
 /// Makes `call` again for as long as a signal interrupts it: what a signal
 /// handler that returns leaves to the caller. `call` returns -1 on failure

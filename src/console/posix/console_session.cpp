@@ -88,10 +88,10 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
   bool orphaned = processGroupIsOrphaned();
   // Started in the background: stop, as the kernel stops a program that
   // changes the terminal from there, until brought forward.
-  for (pid_t foreground = ::tcgetpgrp(fd);
+  for (pid_t foreground = sys::tcgetpgrp(fd);
        foreground >= 0 && foreground != ::getpgrp() &&
        canStopForTheTerminal(orphaned);
-       foreground = ::tcgetpgrp(fd))
+       foreground = sys::tcgetpgrp(fd))
     ::kill(0, SIGTTOU);
   termios found{};
   if (sys::tcgetattr(fd, &found) != 0) {

@@ -10,13 +10,27 @@
 
 namespace tvx {
 
+FdConsoleOutput::FdConsoleOutput(int fd) : fd_(fd), terminal_(::isatty(fd)) {}
+
+bool FdConsoleOutput::hungUp() const {
+  // A terminal answers EIO to every call once it has hung up; a live one
+  // that fails a write does not.
+  termios settings;
+  return terminal_ && errno == EIO && sys::tcgetattr(fd_, &settings) != 0 &&
+         errno == EIO;
+}
+
 void FdConsoleOutput::deliver(std::string_view utf8) {
-  while (!utf8.empty()) {
+  while (!utf8.empty() && !gone_) {
     ssize_t n = sys::retryInterrupted(
         [&] { return sys::write(fd_, utf8.data(), utf8.size()); });
     if (n >= 0) {
       utf8.remove_prefix(static_cast<std::size_t>(n));
       continue;
+    }
+    if (hungUp()) {
+      gone_ = true;
+      return;
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK)
       throw RunFailure("write to standard output failed");

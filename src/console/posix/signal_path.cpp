@@ -15,6 +15,7 @@ constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Written before the handlers are installed, read there only.
 struct State {
   struct sigaction original[MaxSignal + 1]{};
+  int flags[MaxSignal + 1]{}; // as hooked
   bool hooked[MaxSignal + 1]{};
 };
 State state;
@@ -37,8 +38,22 @@ void handledSet(sigset_t &set) {
       system_facts::addToSet(set, sig);
 }
 
-void onEndingSignal(int sig) {
+/// The handler that was there before tvx's, where it was a function: a
+/// sanitizer's, which reports a fault and ends the run its own way.
+void chainToOriginal(int sig, siginfo_t *info, void *context) {
+  const struct sigaction &original = state.original[sig];
+  if (original.sa_flags & SA_SIGINFO) {
+    if (original.sa_sigaction)
+      original.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (original.sa_handler != SIG_DFL && original.sa_handler != SIG_IGN)
+    original.sa_handler(sig);
+}
+
+void onEndingSignal(int sig, siginfo_t *info, void *context) {
   terminal_owner::giveBack();
+  chainToOriginal(sig, info, context);
   // Delivered with the default action once the handler returns and the
   // signal is unblocked, so the shell sees the signal as the cause. A fault
   // comes back the same way.
@@ -51,7 +66,7 @@ void onStopSignal(int sig);
 void reinstallStopHandler(int sig) {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = state.flags[sig];
   handledSet(action.sa_mask);
   system_facts::setAction(sig, &action, nullptr);
 }
@@ -90,17 +105,18 @@ void onContinue(int) {
   errno = savedErrno;
 }
 
-void hook(int sig, void (*handler)(int), bool keepIgnored, int flags) {
+/// Installs `action`'s handler for `sig` with `flags`, unless no program
+/// may catch it or (where `keepIgnored`) tvx's parent set it to be ignored.
+void hook(int sig, struct sigaction action, bool keepIgnored, int flags) {
   if (sig < 1 || sig > MaxSignal)
     return;
   struct sigaction old {};
   if (system_facts::setAction(sig, nullptr, &old) != 0)
     return; // no program may catch it
-  if (keepIgnored && old.sa_handler == SIG_IGN)
+  if (keepIgnored && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
     return;
-  struct sigaction action {};
-  action.sa_handler = handler;
   action.sa_flags = flags;
+  state.flags[sig] = flags;
   // Filled in below once every signal is known: one handler at a time.
   sigemptyset(&action.sa_mask);
   if (system_facts::setAction(sig, &action, &state.original[sig]) != 0)
@@ -115,14 +131,23 @@ void arm() {
   stack.ss_sp = handlerStack.data();
   stack.ss_size = handlerStack.size();
   ::sigaltstack(&stack, nullptr);
+  struct sigaction ending {};
+  ending.sa_sigaction = onEndingSignal;
   for (int sig : system_facts::endingSignals()) {
     // Writing to a closed pipe is a failed write, not the end of tvx.
     if (sig != SIGPIPE && sig != SIGKILL)
-      hook(sig, onEndingSignal, true, SA_ONSTACK);
+      hook(sig, ending, true, SA_SIGINFO | SA_ONSTACK);
   }
-  for (int sig : StopSignals)
-    hook(sig, onStopSignal, true, SA_RESTART);
-  hook(SIGCONT, onContinue, false, SA_RESTART);
+  struct sigaction stop {};
+  stop.sa_handler = onStopSignal;
+  for (int sig : StopSignals) {
+    // A settings call that SIGTTOU interrupts is not made again by the
+    // kernel: tvx looks first whether it is in front.
+    hook(sig, stop, true, sig == SIGTTOU ? 0 : SA_RESTART);
+  }
+  struct sigaction resume {};
+  resume.sa_handler = onContinue;
+  hook(SIGCONT, resume, false, SA_RESTART);
   // Each handler runs with every handled signal held off.
   for (int sig = 1; sig <= MaxSignal; ++sig) {
     if (!state.hooked[sig])

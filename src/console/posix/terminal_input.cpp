@@ -70,10 +70,16 @@ void TerminalReader::switchMouseOn() {
   terminal_owner::wantMouse();
 }
 
+bool TerminalReader::gone() const {
+  return fd_ < 0 || gone_ || terminal_owner::gone();
+}
+
 bool TerminalReader::waitForInput() {
-  if (fd_ < 0 || gone_)
+  if (gone())
     return false;
   if (!holdTerminal()) {
+    if (terminal_owner::gone())
+      return false;
     // Nothing of the terminal is tvx's: look again a little later.
     sleep(BackgroundRecheck);
     return true;
@@ -100,7 +106,7 @@ void TerminalReader::sleep(std::chrono::milliseconds length) {
 
 void TerminalReader::fence(int ttyFd, InputState &state) {
   // An answer that could not be read would be left for the shell.
-  if (gone_)
+  if (gone())
     return;
   writeToTerminal(ttyFd, StatusQuery);
   state.clearStatus();

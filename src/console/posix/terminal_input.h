@@ -18,6 +18,7 @@ public:
 
   void drain(InputState &state) override;
   bool waitForInput() override;
+  bool gone() const override;
   void switchMouseOn() override;
   void sleep(std::chrono::milliseconds length) override;
 

@@ -2,6 +2,7 @@
 #include "console/posix/terminal_owner.h"
 
 #include "base/posix/system_calls.h"
+#include "console/posix/system_facts.h"
 #include "console/posix/terminal_sequences.h"
 
 #include <cerrno>
@@ -18,12 +19,29 @@ struct State {
   volatile sig_atomic_t mouseWanted = 0; // reporting is part of them
   volatile sig_atomic_t mouseOn = 0;     // the last sequence sent was "on"
   volatile sig_atomic_t orphaned = 0;
+  volatile sig_atomic_t gone = 0; // hung up, or no longer tvx's terminal
   int terminalFd = -1;
   int ttyFd = -1;
   termios found{};
   termios raw{};
 };
 State state;
+
+enum class Place { Foreground, Background, Gone };
+
+/// Where tvx's process group stands at the terminal. A terminal that has
+/// hung up, or is no longer the controlling one, answers no foreground at
+/// all: it is gone for good, whatever SIGHUP did.
+Place place() {
+  if (state.gone || state.terminalFd < 0)
+    return Place::Gone;
+  pid_t foreground = sys::tcgetpgrp(state.terminalFd);
+  if (foreground < 0) {
+    state.gone = 1;
+    return Place::Gone;
+  }
+  return foreground == ::getpgrp() ? Place::Foreground : Place::Background;
+}
 
 /// The fields tcsetattr sets; two reads of the same settings compare equal.
 bool sameSettings(const termios &a, const termios &b) {
@@ -32,10 +50,38 @@ bool sameSettings(const termios &a, const termios &b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+/// Sets the terminal, with SIGTTOU deliverable: from the background the
+/// kernel itself refuses the call and stops tvx (its handler has nothing to
+/// give back), so a stop that lands between the foreground check and the
+/// call never sets the shell's terminal. Interrupted, the call is made
+/// again only where tvx is in front.
 bool applySettings(const termios &settings) {
-  return sys::retryInterrupted([&] {
-           return sys::tcsetattr(state.terminalFd, TCSANOW, &settings);
-         }) == 0;
+  sigset_t ttou;
+  sigset_t was;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  system_facts::setMask(SIG_UNBLOCK, &ttou, &was);
+  int result = 0;
+  for (;;) {
+    result = sys::tcsetattr(state.terminalFd, TCSANOW, &settings);
+    if (result == 0 || errno != EINTR || place() != Place::Foreground)
+      break;
+  }
+  int savedErrno = errno;
+  system_facts::setMask(SIG_SETMASK, &was, nullptr);
+  errno = savedErrno;
+  return result == 0;
+}
+
+/// Reporting off from the background, where the terminal may be written
+/// unless TOSTOP says otherwise; its settings are not tvx's to touch.
+void mouseOffFromBehind() {
+  if (!state.mouseOn)
+    return;
+  termios now{};
+  if (sys::tcgetattr(state.terminalFd, &now) != 0 || (now.c_lflag & TOSTOP))
+    return;
+  mouseOff();
 }
 
 } // namespace
@@ -50,18 +96,29 @@ void arm(int terminalFd, const termios &found, const termios &raw, int ttyFd,
   state.held = 0;
   state.mouseWanted = 0;
   state.mouseOn = 0;
+  state.gone = 0;
   state.armed = 1;
 }
 
 void disarm() { state.armed = 0; }
 
-bool inForeground() {
-  return state.terminalFd >= 0 && ::tcgetpgrp(state.terminalFd) == ::getpgrp();
-}
+bool inForeground() { return place() == Place::Foreground; }
+
+bool gone() { return state.gone != 0; }
 
 bool take() {
-  if (!state.armed || !inForeground())
+  if (!state.armed)
     return false;
+  switch (place()) {
+  case Place::Gone:
+    return false;
+  case Place::Background:
+    // Continued behind the shell: its prompt must not get mouse reports.
+    mouseOffFromBehind();
+    return false;
+  case Place::Foreground:
+    break;
+  }
   termios now{};
   if (sys::tcgetattr(state.terminalFd, &now) != 0)
     return false;
@@ -96,7 +153,20 @@ void mouseOff() {
 }
 
 void giveBack() {
-  if (!state.armed || !state.held || !inForeground())
+  if (!state.armed)
+    return;
+  switch (place()) {
+  case Place::Gone:
+    return;
+  case Place::Background:
+    // Ending (or stopping) behind the shell: reporting off where it may
+    // be written, the settings left as the shell has them.
+    mouseOffFromBehind();
+    return;
+  case Place::Foreground:
+    break;
+  }
+  if (!state.held)
     return;
   mouseOff();
   applySettings(state.found); // a failure is too late to mend

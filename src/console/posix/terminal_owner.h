@@ -21,11 +21,16 @@ void disarm();
 /// Whether tvx's process group is the terminal's foreground group.
 bool inForeground();
 
+/// Whether the terminal has gone for good: hung up, or no longer the
+/// controlling terminal. Nothing is left to take or give back then.
+bool gone();
+
 /// Takes the terminal where tvx's group is in the foreground: tvx's
 /// settings where the terminal has others, and mouse reporting with them
-/// once it is wanted. Nothing changes from the background; an interrupted
-/// settings call is retried. Returns whether tvx holds the terminal now.
-/// Async-signal-safe.
+/// once it is wanted. From the background the settings stay as they are
+/// and reporting goes off, where the terminal may be written; an
+/// interrupted settings call is retried while tvx is in front. Returns
+/// whether tvx holds the terminal now. Async-signal-safe.
 bool take();
 
 /// Mouse reporting belongs to tvx's settings from now on: switched on at
@@ -37,7 +42,8 @@ bool mouseWanted();
 void mouseOff();
 
 /// Mouse reporting off and the settings as found, where tvx holds the
-/// terminal in the foreground. Async-signal-safe.
+/// terminal in the foreground; from the background reporting off alone,
+/// where the terminal may be written. Async-signal-safe.
 void giveBack();
 
 /// Whether tvx's process group is orphaned, so that the kernel discards

@@ -19,6 +19,8 @@ public:
 
   void drain(InputState &state) override;
   bool waitForInput() override;
+  /// A console that closes ends tvx itself, through the control handler.
+  bool gone() const override { return false; }
   void switchMouseOn() override;
   void sleep(std::chrono::milliseconds length) override;
 
