@@ -579,8 +579,12 @@ TEST_F(TerminalTest, SignalsDuringTheRestoreFindNothingToTakeAgain) {
   // terminal back: its handler must find nothing left to take between
   // "settings restored" and "nothing left to restore". A race: many runs.
   image();
+  PtySession::Options options = run();
+  // A leak check at the exit of a sanitizer build stops tvx to look at
+  // it, which a storm of signals never lets happen.
+  options.environment = {"ASAN_OPTIONS=abort_on_error=1:detect_leaks=0"};
   for (int attempt = 0; attempt < 20 && !HasFailure(); ++attempt) {
-    PtySession pty(run());
+    PtySession pty(options);
     ASSERT_TRUE(pty.waitFor(MouseOn));
     pid_t target = pty.pid();
     pid_t storm = ::fork();

@@ -25,6 +25,7 @@ expect "tvx ga" "$(printf 'GALAXY.D64\ngadgets/\ngames.d64')" "$(offers tvx ga)"
 expect "tvx gad" "gadgets/" "$(offers tvx gad)"
 expect "tvx gar: no text file" "" "$(offers tvx gar)"
 expect "the switch" "/C" "$(offers tvx games /c | grep -x /C)"
+expect "the switch from a lone /" "/C" "$(offers tvx games / | grep -x /C)"
 # Completing leaves the shell's own options as they were.
 bash -c 'source "$1"; COMP_WORDS=(tvx ga); COMP_CWORD=1; _tvx;
          shopt -q nocaseglob && exit 1; shopt -q nullglob && exit 1; exit 0' _ "$completion" ||

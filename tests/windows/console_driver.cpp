@@ -78,6 +78,7 @@ struct Scenario {
   DWORD press = 0;          // the button held down once tvx waits, if any
   bool notButtons = false;  // a key, a wheel turn and a move first
   bool mustHold = false;    // tvx must still wait StillWaitingMs later
+  bool keyFirst = false;    // a key pressed and let go before the Escape
 };
 
 const Scenario Scenarios[] = {
@@ -88,6 +89,7 @@ const Scenario Scenarios[] = {
     {L"page", false, false, FROM_LEFT_1ST_BUTTON_PRESSED, false, true},
     {L"not-buttons", false, false, FROM_LEFT_1ST_BUTTON_PRESSED, true, true},
     {L"escape-first", true},
+    {L"key-then-escape", true, false, 0, false, false, true},
     {L"ctrl-c", false, true},
 };
 
@@ -138,11 +140,29 @@ std::wstring screenOf(HANDLE out) {
   return text;
 }
 
+/// The bytes of a file, or none.
+std::string fileBytes(const wchar_t *path) {
+  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  std::string bytes;
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
 /// tvx.exe started as the only process on a new console, as Explorer
 /// starts it ("alone"), or sharing it with this program, as a shell does
-/// ("shared"); `expected` is what it must show before the prompt.
+/// ("shared"); `expected` is what it must show before the prompt. With
+/// `outputFile` its standard output goes there instead, alone on the
+/// console: then no prompt may come, and the file must hold `expected`.
 int ownConsole(bool alone, const std::wstring &command,
-               const std::wstring &expected, DWORD expectedStatus) {
+               const std::wstring &expected, DWORD expectedStatus,
+               const wchar_t *outputFile = nullptr) {
   // A console of its own for tvx: made here, then left to tvx alone. The
   // handles opened meanwhile go on working after this program leaves it.
   ::FreeConsole();
@@ -162,6 +182,13 @@ int ownConsole(bool alone, const std::wstring &command,
   handles.hStdInput = in;
   handles.hStdOutput = out;
   handles.hStdError = out;
+  if (outputFile) {
+    handles.hStdOutput =
+        ::CreateFileW(outputFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handles.hStdOutput == INVALID_HANDLE_VALUE)
+      return fail("no output file", ::GetLastError());
+  }
   PROCESS_INFORMATION child{};
   if (!start(command, child, CREATE_SUSPENDED, &handles))
     return fail("CreateProcessW", ::GetLastError());
@@ -169,7 +196,18 @@ int ownConsole(bool alone, const std::wstring &command,
     ::FreeConsole();
   ::ResumeThread(child.hThread);
   const std::wstring prompt = L"Press any mouse button to close";
-  if (!alone) {
+  if (outputFile) {
+    if (::WaitForSingleObject(child.hProcess, SafetyNetMs) != WAIT_OBJECT_0)
+      return fail("tvx waited with its output in a file");
+    ::CloseHandle(handles.hStdOutput);
+    std::string want;
+    for (wchar_t c : expected)
+      want += c == L'\n' ? std::string("\r\n") : std::string(1, char(c));
+    if (fileBytes(outputFile) != want + "\r\n")
+      return fail("the file holds more than the text, or other text");
+    if (screenOf(out).find(prompt) != std::wstring::npos)
+      return fail("a prompt on the console");
+  } else if (!alone) {
     if (::WaitForSingleObject(child.hProcess, SafetyNetMs) != WAIT_OBJECT_0)
       return fail("tvx waited on a shared console");
     if (screenOf(out).find(prompt) != std::wstring::npos)
@@ -205,7 +243,17 @@ int ownConsole(bool alone, const std::wstring &command,
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
-  // console_driver alone|shared EXPECTED STATUS COMMAND-LINE
+  // console_driver alone|shared EXPECTED STATUS TVX.EXE COMMAND-LINE-TAIL,
+  // or alone-into FILE EXPECTED STATUS TVX.EXE COMMAND-LINE-TAIL
+  if (argc == 7 && std::wstring(argv[1]) == L"alone-into") {
+    std::wstring expected = argv[3];
+    for (wchar_t &c : expected)
+      if (c == L'|')
+        c = L'\n';
+    return ownConsole(true, quoted(argv[5]) + L" " + argv[6], expected,
+                      static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)),
+                      argv[2]);
+  }
   if (argc == 6 && (std::wstring(argv[1]) == L"alone" ||
                     std::wstring(argv[1]) == L"shared")) {
     conin = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
@@ -247,6 +295,8 @@ int wmain(int argc, wchar_t **argv) {
     return fail("no console input", ::GetLastError());
   const DWORD before = inputMode();
 
+  if (scenario->keyFirst)
+    type('X', L'x');
   if (scenario->escapeFirst)
     type(VK_ESCAPE, 27);
 

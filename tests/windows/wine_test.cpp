@@ -138,6 +138,9 @@ TEST(Wine, ConsoleInputRecords) {
        2,
        {"0 \"CONSOLE         \" 00 2A"},
        {"FILE1", "BLOCKS FREE"}},
+      // The key's release is no key: one check takes the key, the next
+      // the Escape.
+      {"key-then-escape", 20, {"\"FILE8\""}, {"\"FILE9\"", "BLOCKS FREE"}},
       {"page", 30, {"-- More --", "\"FILE30\"", "664 BLOCKS FREE"}, {}},
       // Ctrl-C at the page stop: the input mode is put back all the same.
       {"ctrl-c", 30, {"-- More --"}, {"\"FILE22\"", "BLOCKS FREE"}},
@@ -222,6 +225,13 @@ TEST(Wine, AloneOnItsConsoleTheMessageWaitsForAClick) {
         "", dir.path());
     EXPECT_NE(r.out.find("driver: ok"), std::string::npos) << r.out;
   }
+  // Alone on its console but with its output in a file: the text goes to
+  // the file and nothing waits, as with any redirected output.
+  ProcessResult r = runCommand(
+      underWine({DriverExe, "alone-into", windowsPath(dir.file("out.txt")),
+                 "File not found", "1", windowsPath(TvxExe), "nosuch"}),
+      "", dir.path());
+  EXPECT_NE(r.out.find("driver: ok"), std::string::npos) << r.out;
 }
 
 TEST(Wine, CommandLinesAsTvxReceivesThem) {
