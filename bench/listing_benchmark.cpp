@@ -3,7 +3,7 @@
 #include "console/console_output.h"
 #include "console/key_source.h"
 #include "console/pointer.h"
-#include "image/disk_image.h"
+#include "image/image_set.h"
 #include "listing/listing.h"
 #include "listing/listing_console.h"
 #include "support/image_builder.h"
@@ -34,6 +34,7 @@ public:
                 out.begin());
     return n;
   }
+  std::uint64_t size() override { return bytes_.size(); }
 
 private:
   const std::vector<std::uint8_t> &bytes_;
@@ -60,8 +61,8 @@ void FullListing(benchmark::State &state) {
   NoWait wait;
   tvx::ListingConsole console(out, keys, nullptr, wait);
   for (auto _ : state) {
-    tvx::DiskImage image(std::make_unique<ViewSource>(bytes));
-    tvx::runListing(image, options, console);
+    tvx::ImageSet images(std::make_unique<ViewSource>(bytes));
+    tvx::runListing(images, options, console);
     out.flush();
   }
   benchmark::DoNotOptimize(out.bytes);

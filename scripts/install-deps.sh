@@ -3,7 +3,8 @@
 # are missing. Extra groups by name: fuzz, bench, windows, arm64, packages.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev groff-base)
+packages=(cmake make g++ libgtest-dev groff-base zlib1g-dev)
+foreign=() # architectures the packages need beside the machine's own
 for group in "$@"; do
   case "$group" in
     # The unversioned runtime package follows Debian's default clang.
@@ -12,9 +13,13 @@ for group in "$@"; do
     # The Windows tests build GoogleTest from its sources.
     # Xvfb (and xauth, which xvfb-run needs): under wine a console of its
     # own is a window, which needs a display.
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb xauth) ;;
-    # Static AArch64 binaries, run by qemu-user; GoogleTest from its sources.
-    arm64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest xvfb xauth) ;;
+    # Static AArch64 binaries, run by qemu-user; GoogleTest from its sources,
+    # zlib as Debian builds it for arm64.
+    arm64)
+      packages+=(g++-aarch64-linux-gnu qemu-user googletest zlib1g-dev:arm64)
+      foreign+=(arm64)
+      ;;
     packages) packages+=(lintian) ;;
     *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
@@ -39,6 +44,10 @@ else
 fi
 
 echo "installing: ${missing[*]}"
+for arch in "${foreign[@]}"; do
+  dpkg --print-foreign-architectures | grep -qx "$arch" ||
+    "${as_root[@]}" dpkg --add-architecture "$arch"
+done
 "${as_root[@]}" apt-get update -qq
 # Through env, so that sudo passes the setting on.
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,7 +9,7 @@ namespace tvx {
 OpenedImage openImage(const CommandText &command, const RunOptions &options) {
   ImageFileFinder finder;
   if (auto source = finder.open(options.imageName, options.typedName))
-    return {DiskImage(std::move(source)), options.imageName,
+    return {ImageSet(std::move(source)), options.imageName,
             options.pagingEnabled};
   std::optional<OpenedImage> opened;
   forEachFallbackName(command, [&](const RunOptions &candidate) {
@@ -18,8 +18,8 @@ OpenedImage openImage(const CommandText &command, const RunOptions &options) {
     auto source = finder.open(candidate.imageName, candidate.typedName);
     if (!source)
       return false;
-    opened.emplace(OpenedImage{DiskImage(std::move(source)),
-                               candidate.imageName, candidate.pagingEnabled});
+    opened.emplace(OpenedImage{ImageSet(std::move(source)), candidate.imageName,
+                               candidate.pagingEnabled});
     return true;
   });
   if (!opened)

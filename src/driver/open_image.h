@@ -2,16 +2,16 @@
 #pragma once
 
 #include "driver/run_options.h"
-#include "image/disk_image.h"
+#include "image/image_set.h"
 
 #include <string>
 
 namespace tvx {
 
-/// An open image with the name it was opened by and the paging that goes
-/// with that name.
+/// An open file's images with the name it was opened by and the paging that
+/// goes with that name.
 struct OpenedImage {
-  DiskImage image;
+  ImageSet images;
   std::string imageName;
   bool pagingEnabled = true;
 };

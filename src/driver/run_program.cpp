@@ -32,7 +32,7 @@ int listImage(const CommandText &command, const RunOptions &options,
   // back first.
   std::unique_ptr<ConsoleSession> session = openConsoleSession(out);
   ListingConsole console(out, *session);
-  WalkEnd end = runListing(opened.image,
+  WalkEnd end = runListing(opened.images,
                            {opened.imageName, opened.pagingEnabled}, console);
   out.flush();
   return exitStatusOf(end);

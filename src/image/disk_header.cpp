@@ -25,25 +25,42 @@ std::string translateField(std::span<const std::uint8_t> bytes,
 
 } // namespace
 
-DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector) {
+unsigned countFreeBlocks(const FreeCountRun &run,
+                         std::span<const std::uint8_t, SectorSize> sector) {
+  unsigned free = 0;
+  for (unsigned track = run.firstTrack; track <= run.lastTrack; ++track) {
+    if (track != run.leftOut)
+      free += sector[run.firstOffset + run.stride * (track - run.firstTrack)];
+  }
+  return free;
+}
+
+DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector,
+                            const DiskLayout &layout) {
+  const HeaderFields &fields = layout.fields();
   DiskHeader header;
   header.firstDirectory = sectorLinkOf(sector);
-  for (std::size_t offset = BamFirstEntryOffset; offset <= BamLastCountedOffset;
-       offset += BamEntrySize) {
-    if (offset != BamDirectoryTrackOffset)
-      header.freeBlocks += sector[offset];
-  }
+  for (const FreeCountRun &run : layout.freeCounts())
+    if (run.sector == layout.headerSector())
+      header.freeBlocks += countFreeBlocks(run, sector);
   header.diskName =
-      translateField(sector.subspan(DiskNameOffset, DiskNameLength), true);
+      translateField(sector.subspan(fields.nameOffset, DiskNameLength), true);
   header.diskId =
-      translateField(sector.subspan(DiskIdOffset, DiskIdLength), true);
-  header.dosType =
-      translateField(sector.subspan(DosTypeOffset, DosTypeLength), false);
+      translateField(sector.subspan(fields.idOffset, DiskIdLength), true);
+  header.dosType = translateField(
+      sector.subspan(fields.dosTypeOffset, DosTypeLength), false);
   return header;
 }
 
 DiskHeader readDiskHeader(DiskImage &image) {
-  return decodeDiskHeader(image.readSector(HeaderSectorOffset));
+  const DiskLayout &layout = image.layout();
+  // A copy: the counts of other sectors are read through the same buffer.
+  const SectorBytes sector = image.readSector(layout.headerSector());
+  DiskHeader header = decodeDiskHeader(sector, layout);
+  for (const FreeCountRun &run : layout.freeCounts())
+    if (!(run.sector == layout.headerSector()))
+      header.freeBlocks += countFreeBlocks(run, image.readSector(run.sector));
+  return header;
 }
 
 } // namespace tvx

@@ -1,4 +1,4 @@
-// Sector-at-a-time reads over an ImageSource.
+// Sector-at-a-time reads over an ImageSource, and sources in memory.
 #include "image/disk_image.h"
 
 #include "base/run_failure.h"
@@ -18,8 +18,19 @@ std::size_t MemoryImageSource::readAt(std::uint64_t offset,
   return count;
 }
 
-DiskImage::DiskImage(std::unique_ptr<ImageSource> source)
-    : source_(std::move(source)) {}
+std::size_t SliceImageSource::readAt(std::uint64_t offset,
+                                     std::span<std::uint8_t> out) {
+  return whole_.readAt(start_ + offset, out);
+}
+
+std::uint64_t SliceImageSource::size() {
+  std::uint64_t whole = whole_.size();
+  return whole > start_ ? whole - start_ : 0;
+}
+
+DiskImage::DiskImage(std::unique_ptr<ImageSource> source,
+                     const DiskLayout &layout)
+    : source_(std::move(source)), layout_(&layout) {}
 
 const SectorBytes &
 DiskImage::readSector(std::optional<std::uint64_t> sectorStart) {

@@ -1,6 +1,8 @@
-// Read-only access to a D64 image: sector positions on the 1541 layout and
-// byte reads that give 0 past the end of the file.
+// Read-only access to a disk image: sectors by the positions of its kind's
+// layout, read from a source of bytes that gives 0 past its end.
 #pragma once
+
+#include "image/disk_layout.h"
 
 #include <array>
 #include <cstddef>
@@ -12,57 +14,20 @@
 
 namespace tvx {
 
-inline constexpr std::size_t SectorSize = 256;
-inline constexpr unsigned HighestTrack = 40;
-
 using SectorBytes = std::array<std::uint8_t, SectorSize>;
 
-/// Sectors a track holds on a 1541 disk (tracks 36-40 are those of
-/// 40-track images); 0 for a track the layout does not have.
+/// The 1541's layout, which a D64 has, by the names the directory walk of a
+/// D64 has always used.
+inline constexpr unsigned HighestTrack = D64Layout.highestTrack();
 constexpr unsigned sectorsOnTrack(unsigned track) {
-  if (track < 1 || track > HighestTrack)
-    return 0;
-  if (track <= 17)
-    return 21;
-  if (track <= 24)
-    return 19;
-  if (track <= 30)
-    return 18;
-  return 17;
+  return D64Layout.sectorsOnTrack(track);
 }
-
-/// File offset of a sector's first byte. A track or sector that the layout
-/// does not hold has no position: callers read it like a sector that lies
-/// beyond the end of the image, all zero.
+/// File offset of a D64 sector's first byte; none for a track or sector
+/// that the layout does not hold.
 constexpr std::optional<std::uint64_t> sectorOffset(unsigned track,
                                                     unsigned sector) {
-  if (sector >= sectorsOnTrack(track))
-    return std::nullopt;
-  std::uint64_t sectorsBefore = 0;
-  for (unsigned t = 1; t < track; ++t)
-    sectorsBefore += sectorsOnTrack(t);
-  return (sectorsBefore + sector) * SectorSize;
+  return D64Layout.sectorOffset(track, sector);
 }
-
-inline constexpr unsigned HeaderTrack = 18;
-inline constexpr unsigned HeaderSector = 0;
-inline constexpr std::uint64_t HeaderSectorOffset = 91392;
-
-static_assert(sectorOffset(HeaderTrack, HeaderSector) == HeaderSectorOffset);
-static_assert(sectorOffset(17, 0) == 86016);
-static_assert(sectorOffset(25, 0) == 125440);
-static_assert(sectorOffset(26, 0) == 130048);
-static_assert(sectorOffset(35, 16) == 174592);
-static_assert(sectorOffset(40, 16) == 196352);
-static_assert(!sectorOffset(18, 19) && !sectorOffset(0, 0) &&
-              !sectorOffset(41, 0));
-
-/// The two bytes at the start of a sector that name the next one in a chain.
-struct SectorLink {
-  std::uint8_t track = 0;
-  std::uint8_t sector = 0;
-  friend bool operator==(const SectorLink &, const SectorLink &) = default;
-};
 
 inline constexpr std::size_t LinkTrackOffset = 0;
 inline constexpr std::size_t LinkSectorOffset = 1;
@@ -72,34 +37,63 @@ constexpr SectorLink sectorLinkOf(std::span<const std::uint8_t, SectorSize> s) {
 }
 
 /// Where the image's bytes come from. readAt fills `out` from `offset` on and
-/// returns how many bytes the file had there (fewer at its end); it throws
+/// returns how many bytes the source had there (fewer at its end); it throws
 /// RunFailure when the operating system reports an error.
 class ImageSource {
 public:
   virtual ~ImageSource() = default;
   virtual std::size_t readAt(std::uint64_t offset,
                              std::span<std::uint8_t> out) = 0;
+  /// How many bytes the source holds.
+  virtual std::uint64_t size() = 0;
   /// Closes the file, throwing RunFailure when that fails.
   virtual void close() {}
 };
 
-/// An image held in memory: for tests, benchmarks and fuzzing.
+/// An image held in memory: inflated from a container, decoded from GCR,
+/// or for tests, benchmarks and fuzzing.
 class MemoryImageSource final : public ImageSource {
 public:
   explicit MemoryImageSource(std::vector<std::uint8_t> bytes)
       : bytes_(std::move(bytes)) {}
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override;
+  std::uint64_t size() override { return bytes_.size(); }
 
 private:
   std::vector<std::uint8_t> bytes_;
+};
+
+/// The bytes of another source from `start` on: an X64's image after its
+/// header. The other source is not owned, and closing this one leaves it
+/// open.
+class SliceImageSource final : public ImageSource {
+public:
+  SliceImageSource(ImageSource &whole, std::uint64_t start)
+      : whole_(whole), start_(start) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override;
+  std::uint64_t size() override;
+
+private:
+  ImageSource &whole_;
+  std::uint64_t start_;
 };
 
 /// The open image. Reads go a sector at a time: one positioned read for the
 /// 256-byte block in hand, never a read of the whole file.
 class DiskImage {
 public:
-  explicit DiskImage(std::unique_ptr<ImageSource> source);
+  explicit DiskImage(std::unique_ptr<ImageSource> source,
+                     const DiskLayout &layout = D64Layout);
+
+  const DiskLayout &layout() const { return *layout_; }
+
+  /// The sector at `link` on this image's layout; one that the layout does
+  /// not hold reads as all zero.
+  const SectorBytes &readSector(SectorLink link) {
+    return readSector(layout_->sectorOffset(link.track, link.sector));
+  }
 
   /// The 256 bytes from a sector start; bytes past the end of the file are 0,
   /// and a sector without a position (std::nullopt) is all zero, even after
@@ -111,6 +105,7 @@ public:
 
 private:
   std::unique_ptr<ImageSource> source_;
+  const DiskLayout *layout_;
   std::optional<std::uint64_t> cachedBlock_;
   SectorBytes cache_{};
   static constexpr SectorBytes Zeros{};

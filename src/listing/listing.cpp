@@ -1,11 +1,15 @@
 // The phases of a listing, in their order.
 #include "listing/listing.h"
 
+#include "base/run_failure.h"
 #include "image/disk_header.h"
 #include "image/disk_image.h"
+#include "image/image_set.h"
 #include "listing/lines.h"
 #include "listing/listing_console.h"
 #include "listing/pager.h"
+
+#include <string>
 
 namespace tvx {
 
@@ -24,8 +28,7 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first,
     }
     // A copy: a page stop in the middle of the sector must not depend on
     // what the image's buffer holds.
-    const SectorBytes sector =
-        image.readSector(sectorOffset(at->track, at->sector));
+    const SectorBytes sector = image.readSector(*at);
     for (std::size_t n = 0; n < SlotsPerSector; ++n) {
       DirectoryEntry entry = decodeSlot(slotOf(sector, n), lastTypeText);
       if (!entry.skip)
@@ -37,20 +40,40 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first,
   return WalkEnd::Completed;
 }
 
-WalkEnd runListing(DiskImage &image, const ListingOptions &options,
-                   ListingConsole &console) {
+WalkEnd listImage(DiskImage &image, std::string_view shownName,
+                  bool pagingEnabled, ListingConsole &console) {
   DiskHeader header = readDiskHeader(image);
-  printHeaderLines(console.out, header, options.imageName);
-
-  ListingPager pager(options.pagingEnabled, console);
+  printHeaderLines(console.out, header, shownName);
+  ListingPager pager(pagingEnabled, console);
   WalkEnd end = listDirectory(image, header.firstDirectory, console, pager);
-  if (end != WalkEnd::Completed) {
-    // Escape, or redirected input run out: nothing more is printed.
-    image.close();
-    return end;
-  }
-  printFreeBlocksLine(console.out, header);
+  if (end == WalkEnd::Completed)
+    printFreeBlocksLine(console.out, header);
   image.close();
+  return end;
+}
+
+WalkEnd runListing(ImageSet &images, const ListingOptions &options,
+                   ListingConsole &console) {
+  bool listed = false;
+  while (std::optional<ImageSet::Image> found = images.next()) {
+    // Between two images, a stop as at the end of a page.
+    if (listed && options.pagingEnabled)
+      pageStop(console);
+    listed = true;
+    std::string shownName(options.imageName);
+    if (found->member)
+      shownName.append("/").append(*found->member);
+    WalkEnd end =
+        listImage(found->image, shownName, options.pagingEnabled, console);
+    if (end != WalkEnd::Completed) {
+      // Escape, or redirected input run out: nothing more is printed.
+      images.close();
+      return end;
+    }
+  }
+  if (!listed)
+    throw RunFailure("no disk image in the file");
+  images.close();
   closingPrompt(console);
   return WalkEnd::Completed;
 }

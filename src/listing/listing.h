@@ -1,6 +1,6 @@
 // The listing: header lines, the directory walk with its Escape checks and
-// pager, the free-block line and the closing prompt. The one place where
-// decoded image data meets the console.
+// pager, the free-block line and the closing prompt, for each image a file
+// holds. The one place where decoded image data meets the console.
 #pragma once
 
 #include "image/directory.h"
@@ -10,6 +10,7 @@
 namespace tvx {
 
 class DiskImage;
+class ImageSet;
 class ListingPager;
 struct ListingConsole;
 
@@ -26,9 +27,17 @@ struct ListingOptions {
   bool pagingEnabled = true;
 };
 
-/// Header phase, directory walk and closing sequence over an open image.
-/// Failures propagate as RunFailure.
-WalkEnd runListing(DiskImage &image, const ListingOptions &options,
+/// One image: the name line with `shownName`, the header line, the walk
+/// with a pager of its own, and the free-block line.
+WalkEnd listImage(DiskImage &image, std::string_view shownName,
+                  bool pagingEnabled, ListingConsole &console);
+
+/// Every image of `images`, each under the name the file was opened by (a
+/// zip member's after it and a "/"), a page stop between two when paging;
+/// then the file closed and the closing prompt, once. Escape or the end of
+/// redirected input ends the whole run. Failures propagate as RunFailure,
+/// and a file with no image in it is one, with nothing printed before it.
+WalkEnd runListing(ImageSet &images, const ListingOptions &options,
                    ListingConsole &console);
 
 } // namespace tvx

@@ -33,6 +33,7 @@ public:
       throw RunFailure("injected read error");
     return inner_.readAt(offset, out);
   }
+  std::uint64_t size() override { return inner_.size(); }
 
 private:
   MemoryImageSource inner_;

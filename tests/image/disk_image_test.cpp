@@ -56,6 +56,7 @@ public:
     ++reads;
     return inner_.readAt(offset, out);
   }
+  std::uint64_t size() override { return inner_.size(); }
   unsigned reads = 0;
 
 private:
@@ -129,6 +130,7 @@ public:
     }
     return inner_.readAt(offset, out);
   }
+  std::uint64_t size() override { return inner_.size(); }
   unsigned reads = 0;
 
 private:

@@ -2,6 +2,7 @@
 #include "support/fake_run.h"
 
 #include "console/console_output.h"
+#include "image/image_set.h"
 #include "listing/listing_console.h"
 #include "support/fakes.h"
 
@@ -16,8 +17,8 @@ FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
   ListingOptions options{"T.D64", paging};
   FakeRun run;
   run.status = withFailurePath(out, [&] {
-    DiskImage image(std::move(source));
-    run.end = runListing(image, options, console);
+    ImageSet images(std::move(source));
+    run.end = runListing(images, options, console);
     return ExitSuccess;
   });
   run.out = out.text();

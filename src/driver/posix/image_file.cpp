@@ -55,6 +55,19 @@ public:
     return done;
   }
 
+  std::uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+      throw RunFailure("the image's size is unknown");
+    if (S_ISREG(st.st_mode))
+      return static_cast<std::uint64_t>(st.st_size);
+    // A block device tells its size by where its end is.
+    off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0)
+      throw RunFailure("the image's size is unknown");
+    return static_cast<std::uint64_t>(end);
+  }
+
   void close() override {
     int fd = fd_;
     fd_ = -1;

@@ -42,6 +42,13 @@ public:
     return done;
   }
 
+  std::uint64_t size() override {
+    LARGE_INTEGER bytes{};
+    if (!::GetFileSizeEx(file_, &bytes))
+      throw RunFailure("the image's size is unknown");
+    return static_cast<std::uint64_t>(bytes.QuadPart);
+  }
+
   void close() override {
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;

@@ -1,0 +1,14 @@
+// A gzip file's content: its first member, inflated into memory.
+#pragma once
+
+#include "image/inflate.h"
+
+namespace tvx {
+
+/// The content of the first member of the gzip file `file`: the header's
+/// optional fields (extra, name, comment, header CRC) skipped, the deflate
+/// data inflated under `budget`'s bounds. The trailer's CRC and length are
+/// not looked at; a header cut off gives an empty content.
+Content gunzip(ImageSource &file, InflateBudget &budget);
+
+} // namespace tvx

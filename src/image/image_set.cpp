@@ -1,0 +1,122 @@
+// From a file's shape to its images.
+#include "image/image_set.h"
+
+#include "image/g64.h"
+#include "image/gzip.h"
+#include "image/image_kind.h"
+
+#include <array>
+
+namespace tvx {
+namespace {
+
+/// An image of `bytes`, held in memory: a G64's decoded sectors, an X64's
+/// after its header, or sectors one after another by their length.
+DiskImage imageOfContent(std::vector<std::uint8_t> bytes) {
+  switch (shapeOf(bytes)) {
+  case ImageShape::G64:
+    return DiskImage(std::make_unique<G64Source>(std::move(bytes)), G64Layout);
+  case ImageShape::X64: {
+    bytes.erase(bytes.begin(),
+                bytes.begin() +
+                    static_cast<std::ptrdiff_t>(
+                        std::min<std::size_t>(X64HeaderSize, bytes.size())));
+    const DiskLayout &layout = layoutForLength(bytes.size());
+    return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
+                     layout);
+  }
+  default: {
+    const DiskLayout &layout = layoutForLength(bytes.size());
+    return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
+                     layout);
+  }
+  }
+}
+
+bool isContainer(ImageShape shape) {
+  return shape == ImageShape::Gzip || shape == ImageShape::Zip;
+}
+
+} // namespace
+
+ImageSet::ImageSet(std::unique_ptr<ImageSource> file)
+    : file_(std::move(file)) {}
+
+std::optional<ImageSet::Image> ImageSet::next() {
+  if (!started_) {
+    started_ = true;
+    return first();
+  }
+  return nextMember();
+}
+
+std::optional<ImageSet::Image> ImageSet::first() {
+  std::array<std::uint8_t, SignatureLength> start{};
+  std::size_t got = file_->readAt(0, start);
+  switch (shapeOf(std::span(start.data(), got))) {
+  case ImageShape::Plain:
+    // Read sector by sector from the file, which stays this set's.
+    return Image{DiskImage(std::make_unique<SliceImageSource>(*file_, 0),
+                           layoutForLength(file_->size())),
+                 std::nullopt};
+  case ImageShape::X64: {
+    std::uint64_t size = file_->size();
+    std::uint64_t payload = size > X64HeaderSize ? size - X64HeaderSize : 0;
+    return Image{
+        DiskImage(std::make_unique<SliceImageSource>(*file_, X64HeaderSize),
+                  layoutForLength(payload)),
+        std::nullopt};
+  }
+  case ImageShape::G64: {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
+        std::min<std::uint64_t>(file_->size(), G64ReadLimit)));
+    bytes.resize(bytes.empty() ? 0 : file_->readAt(0, bytes));
+    return Image{
+        DiskImage(std::make_unique<G64Source>(std::move(bytes)), G64Layout),
+        std::nullopt};
+  }
+  case ImageShape::Gzip: {
+    Content content = gunzip(*file_, budget_);
+    // A gzip file's content is read as a file is, but for a container.
+    if (content.passedOver || isContainer(shapeOf(content.bytes)))
+      return std::nullopt;
+    return Image{imageOfContent(std::move(content.bytes)), std::nullopt};
+  }
+  case ImageShape::Zip:
+    zip_.emplace(*file_);
+    return nextMember();
+  }
+  return std::nullopt;
+}
+
+std::optional<ImageSet::Image> ImageSet::nextMember() {
+  if (!zip_)
+    return std::nullopt;
+  while (std::optional<ZipEntry> entry = zip_->next()) {
+    if (entry->isFolder() || entry->isEncrypted() ||
+        !entry->isStoredOrDeflated() || budget_.left() == 0)
+      continue;
+    std::optional<Content> content = readMember(*file_, *entry, budget_);
+    if (!content || content->passedOver)
+      continue;
+    ImageShape shape = shapeOf(content->bytes);
+    bool image =
+        shape == ImageShape::G64 || shape == ImageShape::X64 ||
+        (shape == ImageShape::Plain && isImageLength(content->bytes.size()));
+    if (!image)
+      continue; // a program, a text, a nested container
+    return Image{imageOfContent(std::move(content->bytes)),
+                 std::move(entry->name)};
+  }
+  return std::nullopt;
+}
+
+void ImageSet::close() {
+  // Closed once; the file itself lives on with the set, unread.
+  if (closed_)
+    return;
+  closed_ = true;
+  file_->close();
+}
+
+} // namespace tvx
