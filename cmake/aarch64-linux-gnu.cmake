@@ -18,3 +18,14 @@ find_program(TVX_QEMU NAMES qemu-aarch64 NO_CMAKE_FIND_ROOT_PATH)
 if(TVX_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TVX_QEMU})
 endif()
+
+# zlib as Debian's multiarch package lays it out: the library under the
+# target's triplet; the headers, the same for every architecture, in
+# /usr/include, which must stay off the cross compiler's path (the host's
+# C headers are there), so the two are copied aside.
+set(ZLIB_LIBRARY /usr/lib/${TVX_CROSS_PREFIX}/libz.a CACHE FILEPATH "")
+if(EXISTS /usr/include/zlib.h)
+  file(COPY /usr/include/zlib.h /usr/include/zconf.h
+       DESTINATION ${CMAKE_BINARY_DIR}/cross-zlib)
+endif()
+set(ZLIB_INCLUDE_DIR ${CMAKE_BINARY_DIR}/cross-zlib CACHE PATH "")

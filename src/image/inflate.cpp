@@ -54,17 +54,17 @@ Content inflateRaw(ImageSource &source, std::uint64_t offset,
   z_stream &z = inflater.stream;
   std::array<std::uint8_t, ReadChunk> in;
   std::uint64_t read = 0;
+  bool inputDone = false;
   bool ended = false;
-  while (!ended && out.size() < ceiling) {
-    if (z.avail_in == 0) {
+  while (out.size() < ceiling) {
+    if (z.avail_in == 0 && !inputDone) {
       std::size_t want = static_cast<std::size_t>(
           std::min<std::uint64_t>(in.size(), length - read));
       std::size_t got =
           want == 0 ? 0
                     : source.readAt(offset + read, std::span(in.data(), want));
-      if (got == 0)
-        break; // cut off: what came so far is the content
       read += got;
+      inputDone = got == 0; // cut off: what comes out now is the content
       z.next_in = in.data();
       z.avail_in = static_cast<uInt>(got);
     }
@@ -76,13 +76,17 @@ Content inflateRaw(ImageSource &source, std::uint64_t offset,
     z.next_out = out.data() + used;
     z.avail_out = static_cast<uInt>(room);
     int status = inflate(&z, Z_NO_FLUSH);
-    out.resize(used + room - z.avail_out);
-    if (status == Z_STREAM_END)
+    std::size_t produced = room - z.avail_out;
+    out.resize(used + produced);
+    if (status == Z_STREAM_END) {
       ended = true;
-    else if (status != Z_OK && status != Z_BUF_ERROR)
-      break; // damaged: what came before stays
-    else if (status == Z_BUF_ERROR && z.avail_in != 0)
-      break; // no progress with input to spare
+      break;
+    }
+    // No way on: the input has run out, or the data is damaged. What came
+    // before stays.
+    if ((status == Z_BUF_ERROR && inputDone) ||
+        (status != Z_OK && status != Z_BUF_ERROR))
+      break;
   }
   return finish(std::move(out), !ended && out.size() >= ceiling, budget);
 }

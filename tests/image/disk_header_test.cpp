@@ -11,6 +11,8 @@ namespace tvx {
 namespace {
 
 using test::D64Builder;
+using test::D71Builder;
+using test::D81Builder;
 
 using test::headerOf;
 
@@ -76,6 +78,57 @@ TEST(ReadDiskHeader, TextFields) {
     EXPECT_EQ(header.diskId, c.diskId);
     EXPECT_EQ(header.dosType, c.dosType);
   }
+}
+
+TEST(ReadDiskHeader, EveryKindCountsItsFreeBlocksAsItsDriveDoes) {
+  auto zeroSideTwo = [] {
+    D71Builder b;
+    for (unsigned t = 36; t <= 70; ++t)
+      b.freeCount(t, 0);
+    return b.bytes();
+  };
+  struct Case {
+    const char *what;
+    std::vector<std::uint8_t> image;
+    const DiskLayout &layout;
+    unsigned free;
+  } cases[] = {
+      {"a formatted D64", D64Builder().bytes(), D64Layout, 664},
+      {"a formatted D71", D71Builder().bytes(), D71Layout, 1328},
+      {"a formatted D81", D81Builder().bytes(), D81Layout, 3160},
+      // Side two's count bytes, not its bitmap on 53/0.
+      {"D71: side two's counts, whatever its bitmap says",
+       D71Builder().freeCount(36, 5).bytes(), D71Layout, 1328 - 21 + 5},
+      {"D71: track 53, side two's BAM track, left out",
+       D71Builder().freeCount(53, 200).bytes(), D71Layout, 1328},
+      {"D71: track 18 left out as on a D64",
+       D71Builder().freeCount(18, 200).bytes(), D71Layout, 1328},
+      // The double-sided flag is not consulted.
+      {"D71 whose maker left side two's counts zero", zeroSideTwo(), D71Layout,
+       664},
+      {"D81: track 40 left out", D81Builder().freeCount(40, 250).bytes(),
+       D81Layout, 3160},
+      {"D81: track 41 from the second BAM sector",
+       D81Builder().freeCount(41, 0).bytes(), D81Layout, 3160 - 40},
+      {"D81: track 80, the last entry", D81Builder().freeCount(80, 255).bytes(),
+       D81Layout, 3160 - 40 + 255},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(test::headerOf(c.image, c.layout).freeBlocks, c.free);
+  }
+}
+
+TEST(ReadDiskHeader, AD81HasItsTextsAndLinkWhereA1581PutsThem) {
+  D81Builder b;
+  b.diskName("MY 1581").diskId("XY").link({40, 0}, {40, 7});
+  // A D64's offsets in the same sector are no part of a D81's header.
+  b.setBytes(D81Builder::offsetOf(40, 0) + 144, "NOT A NAME");
+  DiskHeader header = test::headerOf(b.bytes(), D81Layout);
+  EXPECT_EQ(header.firstDirectory, (SectorLink{40, 7}));
+  EXPECT_EQ(header.diskName, "MY 1581         ");
+  EXPECT_EQ(header.diskId, "XY ");
+  EXPECT_EQ(header.dosType, "3D");
 }
 
 TEST(ReadDiskHeader, ImageEndingBeforeTheHeader) {

@@ -30,10 +30,15 @@ inline std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
   return slot;
 }
 
-/// The header sector of `builder`'s image, read as tvx reads it.
-inline DiskHeader headerOf(const D64Builder &builder) {
-  DiskImage image(std::make_unique<MemoryImageSource>(builder.bytes()));
+/// The header of an image of `layout`, read as tvx reads it.
+inline DiskHeader headerOf(const std::vector<std::uint8_t> &bytes,
+                           const DiskLayout &layout) {
+  DiskImage image(std::make_unique<MemoryImageSource>(bytes), layout);
   return readDiskHeader(image);
+}
+
+inline DiskHeader headerOf(const D64Builder &builder) {
+  return headerOf(builder.bytes(), D64Layout);
 }
 
 } // namespace tvx::test

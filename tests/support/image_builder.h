@@ -1,7 +1,10 @@
-// Builds D64 images byte by byte for tests, in the way yaml2obj builds
-// object files: named setters for the parts, setByte for damage.
+// Builds disk images byte by byte for tests, in the way yaml2obj builds
+// object files: named setters for the parts, setByte for damage. A D64, a
+// D71 and a D81 builder share the setters; each knows its own layout,
+// written here independently of the program's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,52 +17,107 @@ struct TrackSector {
   std::uint8_t sector;
 };
 
-class D64Builder {
+/// A kind of disk as the tests know it.
+struct TestGeometry {
+  struct Zone {
+    unsigned lastTrack;
+    unsigned sectors;
+  };
+  std::vector<Zone> zones;
+  std::size_t imageSize; // as formatted, without error bytes
+  TrackSector header;
+  /// The directory's sectors in the order the drive fills them.
+  std::vector<TrackSector> directory;
+  std::size_t nameOffset;
+  std::size_t idOffset;
+  std::size_t dosTypeOffset;
+
+  unsigned sectorsOnTrack(unsigned track) const;
+  std::size_t offsetOf(unsigned track, unsigned sector) const;
+};
+
+/// The setters every kind shares; each returns the builder of its kind.
+template <class Self> class DiskBuilder {
 public:
-  static constexpr std::size_t StandardSize = 174848;
-
-  /// A freshly formatted 35-track disk: BAM with every sector free but
-  /// 18/0 and 18/1, name "BLANK", ID "00", DOS type "2A", an empty
-  /// directory sector 18/1 that ends the chain.
-  D64Builder();
-
-  /// Test-side layout of the 1541, written independently of the program.
-  static std::size_t offsetOf(unsigned track, unsigned sector);
-  static unsigned sectorsOnTrack(unsigned track);
-
   /// Name bytes as PETSCII (ASCII capitals are the same); filled with 0xA0.
-  D64Builder &diskName(std::string_view petscii);
-  D64Builder &diskId(std::string_view twoBytes);
-  D64Builder &dosType(std::string_view twoBytes);
-  /// The free count of one track's BAM entry.
-  D64Builder &freeCount(unsigned track, std::uint8_t count);
+  Self &diskName(std::string_view petscii);
+  Self &diskId(std::string_view twoBytes);
+  Self &dosType(std::string_view twoBytes);
 
   /// Adds a file in the next free directory slot, growing the directory
-  /// chain on track 18 in the drive's order (18/1, 18/4, 18/7, ...).
-  D64Builder &addFile(std::string_view petsciiName, std::uint8_t type,
-                      std::uint16_t blocks);
+  /// chain in the drive's order.
+  Self &addFile(std::string_view petsciiName, std::uint8_t type,
+                std::uint16_t blocks);
   /// Adds `count` files named FILE1, FILE2, ... of type PRG.
-  D64Builder &addFiles(unsigned count);
+  Self &addFiles(unsigned count);
 
-  /// Every setter throws std::out_of_range for a byte past the image's end.
-  /// Sets the link bytes at the start of a sector.
-  D64Builder &link(TrackSector from, TrackSector to);
-  D64Builder &setByte(std::size_t offset, std::uint8_t value);
-  D64Builder &setBytes(std::size_t offset, std::string_view bytes);
-  D64Builder &truncate(std::size_t size);
-  D64Builder &resize(std::size_t size);
+  /// Sets the link bytes at the start of a sector. Every setter throws
+  /// std::out_of_range for a byte past the image's end.
+  Self &link(TrackSector from, TrackSector to);
+  Self &setByte(std::size_t offset, std::uint8_t value);
+  Self &setBytes(std::size_t offset, std::string_view bytes);
+  Self &truncate(std::size_t size);
+  Self &resize(std::size_t size);
 
   /// File offset of directory slot `index` (0-based over the whole chain as
   /// addFile lays it out).
   static std::size_t slotOffset(unsigned index);
   static TrackSector directorySector(unsigned sectorIndex);
+  static std::size_t offsetOf(unsigned track, unsigned sector) {
+    return Self::geometry().offsetOf(track, sector);
+  }
+  static unsigned sectorsOnTrack(unsigned track) {
+    return Self::geometry().sectorsOnTrack(track);
+  }
 
   const std::vector<std::uint8_t> &bytes() const { return bytes_; }
   void writeTo(const std::string &path) const;
 
-private:
+protected:
+  DiskBuilder();
+  std::size_t header(std::size_t offset) const;
+  Self &self() { return static_cast<Self &>(*this); }
+
   std::vector<std::uint8_t> bytes_;
   unsigned files_ = 0;
 };
+
+/// A freshly formatted 35-track disk: BAM with every sector free but
+/// 18/0 and 18/1, name "BLANK", ID "00", DOS type "2A", an empty
+/// directory sector 18/1 that ends the chain.
+class D64Builder : public DiskBuilder<D64Builder> {
+public:
+  static constexpr std::size_t StandardSize = 174848;
+  static const TestGeometry &geometry();
+  D64Builder();
+  /// The free count of one track's BAM entry.
+  D64Builder &freeCount(unsigned track, std::uint8_t count);
+};
+
+/// A freshly formatted double-sided 1571 disk: side one as a D64, side
+/// two's counts at 0xDD-0xFF of 18/0 and its bitmap on 53/0, track 53
+/// taken by it.
+class D71Builder : public DiskBuilder<D71Builder> {
+public:
+  static const TestGeometry &geometry();
+  D71Builder();
+  /// The count byte of a track: side one's BAM entry, or side two's byte.
+  D71Builder &freeCount(unsigned track, std::uint8_t count);
+};
+
+/// A freshly formatted 1581 disk: header 40/0, BAM 40/1 (tracks 1-40) and
+/// 40/2 (41-80), the directory from 40/3, track 40's first four sectors
+/// taken; name "BLANK", ID "00", DOS type "3D".
+class D81Builder : public DiskBuilder<D81Builder> {
+public:
+  static const TestGeometry &geometry();
+  D81Builder();
+  /// The count byte of a track's six-byte BAM entry.
+  D81Builder &freeCount(unsigned track, std::uint8_t count);
+};
+
+extern template class DiskBuilder<D64Builder>;
+extern template class DiskBuilder<D71Builder>;
+extern template class DiskBuilder<D81Builder>;
 
 } // namespace tvx::test

@@ -1,0 +1,219 @@
+// The images one file holds: the file itself by its kind, a gzip file's
+// content, and a zip archive's image members, with every bound they have.
+#include "image/image_set.h"
+
+#include "image/disk_header.h"
+#include "support/archive_builder.h"
+#include "support/g64_builder.h"
+#include "support/image_builder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tvx {
+namespace {
+
+using test::Bytes;
+using test::D64Builder;
+using test::D71Builder;
+using test::D81Builder;
+using test::ZipBuilder;
+
+/// One image found: "MEMBER KIND NAME", or "KIND NAME" for a file that is
+/// the image or a gzip file's content, NAME the disk name as read.
+std::vector<std::string> imagesIn(const Bytes &file) {
+  ImageSet set(std::make_unique<MemoryImageSource>(file));
+  std::vector<std::string> found;
+  while (std::optional<ImageSet::Image> image = set.next()) {
+    DiskHeader header = readDiskHeader(image->image);
+    std::string name = header.diskName.substr(0, header.diskName.find(' '));
+    found.push_back((image->member ? *image->member + " " : "") +
+                    std::string(image->image.layout().kind()) + " " + name);
+  }
+  set.close();
+  return found;
+}
+
+Bytes d64(const char *name) { return D64Builder().diskName(name).bytes(); }
+
+Bytes x64Of(const Bytes &image) {
+  Bytes x64(64 + image.size(), 0);
+  const std::uint8_t signature[] = {0x43, 0x15, 0x41, 0x64};
+  std::copy(std::begin(signature), std::end(signature), x64.begin());
+  std::copy(image.begin(), image.end(), x64.begin() + 64);
+  return x64;
+}
+
+TEST(ImageSet, AFileOfEachKind) {
+  struct Case {
+    const char *what;
+    Bytes file;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"a D64", d64("PLAIN"), {"D64 PLAIN"}},
+      {"a D64 of any length", Bytes(1000, 0), {"D64 "}},
+      {"a D71", D71Builder().diskName("DOUBLE").bytes(), {"D71 DOUBLE"}},
+      {"a D81", D81Builder().diskName("BIG").bytes(), {"D81 BIG"}},
+      {"a D81 with error bytes",
+       D81Builder().diskName("ERRORS").resize(822400).bytes(),
+       {"D81 ERRORS"}},
+      {"an X64 of a D71", x64Of(D71Builder().diskName("X").bytes()), {"D71 X"}},
+      {"a G64", test::G64Builder(d64("GCR")).build(), {"G64 GCR"}},
+      {"a gzip file", test::gzipOf(d64("PACKED")), {"D64 PACKED"}},
+      {"a gzip file with every header field",
+       test::gzipOf(D81Builder().diskName("FIELDS").bytes(),
+                    {true, true, true, true}),
+       {"D81 FIELDS"}},
+      {"a gzip file of a G64",
+       test::gzipOf(test::G64Builder(d64("BOTH")).build()),
+       {"G64 BOTH"}},
+      // Its content is a file of its own, whatever its length.
+      {"a gzip file of a short image",
+       test::gzipOf(Bytes(300000, 0)),
+       {"D64 "}},
+      {"a gzip file of a zip",
+       test::gzipOf(ZipBuilder().add("a.d64", d64("A")).build()),
+       {}},
+      {"a gzip file of a gzip file", test::gzipOf(test::gzipOf(d64("A"))), {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(imagesIn(c.file), c.found);
+  }
+}
+
+TEST(ImageSet, GzipContentBounds) {
+  // 2 MiB is kept, one byte more is not.
+  EXPECT_EQ(imagesIn(test::gzipOf(Bytes(ContentLimit, 0))).size(), 1u);
+  EXPECT_EQ(imagesIn(test::gzipOf(Bytes(ContentLimit + 1, 0))).size(), 0u);
+  // Cut short or damaged: what came before the damage stays.
+  Bytes gz = test::gzipOf(D71Builder().diskName("CUT").bytes());
+  Bytes cut(gz.begin(),
+            gz.begin() + static_cast<std::ptrdiff_t>(gz.size() / 2));
+  std::vector<std::string> found = imagesIn(cut);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], "D64 CUT"); // the header came through, not the length
+  Bytes damaged = gz;
+  for (std::size_t i = gz.size() - 200; i < gz.size() - 8; ++i)
+    damaged[i] ^= 0x5A;
+  EXPECT_EQ(imagesIn(damaged).size(), 1u);
+  // A header cut off leaves an empty content: a D64 of no bytes.
+  EXPECT_EQ(imagesIn(Bytes{0x1F, 0x8B, 8, 0x08, 0, 0}),
+            std::vector<std::string>{"D64 "});
+}
+
+TEST(ImageSet, ZipMembers) {
+  auto member = [](std::string name, Bytes content,
+                   std::uint16_t method = ZipBuilder::Deflated) {
+    ZipBuilder::Member m;
+    m.name = std::move(name);
+    m.content = std::move(content);
+    m.method = method;
+    return m;
+  };
+  Bytes x64Big = x64Of(Bytes(ContentLimit - 64, 0));
+  Bytes x64TooBig = x64Of(Bytes(ContentLimit - 63, 0));
+  ZipBuilder::Member encrypted = member("locked.d64", d64("LOCKED"));
+  encrypted.flags = ZipBuilder::Encrypted;
+  ZipBuilder::Member lyingLarge = member("large.d64", d64("LARGE"));
+  lyingLarge.claimedCompressedSize = 0xFFFFFFFF;
+  ZipBuilder::Member lyingSmall = member("small.d64", d64("SMALL"));
+  lyingSmall.claimedCompressedSize = 100;
+  ZipBuilder::Member elsewhere = member("moved.d64", d64("MOVED"));
+  elsewhere.claimedLocalHeader = 7;
+  struct Case {
+    const char *what;
+    Bytes zip;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"two images in the directory's order",
+       ZipBuilder()
+           .add("disk2.d81", D81Builder().diskName("TWO").bytes())
+           .add("disk1.d64", d64("ONE"))
+           .build(),
+       {"disk2.d81 D81 TWO", "disk1.d64 D64 ONE"}},
+      {"stored",
+       ZipBuilder().add("s.d64", d64("S"), ZipBuilder::Stored).build(),
+       {"s.d64 D64 S"}},
+      {"programs, texts and folders are no images",
+       ZipBuilder()
+           .add("readme.txt", Bytes(2000, 'x'))
+           .add("disks/", {})
+           .add("game.prg", Bytes(174848 - 1, 1))
+           .add("game.d64", d64("GAME"))
+           .build(),
+       {"game.d64 D64 GAME"}},
+      {"an image of any name",
+       ZipBuilder().add("GAME", d64("NONAME")).build(),
+       {"GAME D64 NONAME"}},
+      {"G64 and X64 by their signatures",
+       ZipBuilder()
+           .add("a.g64", test::G64Builder(d64("G")).build())
+           .add("b.x64", x64Of(D81Builder().diskName("X").bytes()))
+           .build(),
+       {"a.g64 G64 G", "b.x64 D81 X"}},
+      {"nested containers are passed over",
+       ZipBuilder()
+           .add("inner.zip", ZipBuilder().add("a.d64", d64("A")).build())
+           .add("inner.d64.gz", test::gzipOf(d64("B")))
+           .build(),
+       {}},
+      {"an encrypted member is passed over",
+       ZipBuilder().add(encrypted).add("open.d64", d64("OPEN")).build(),
+       {"open.d64 D64 OPEN"}},
+      {"another method is passed over",
+       ZipBuilder().add(member("b.d64", d64("B"), ZipBuilder::Bzip2)).build(),
+       {}},
+      {"2 MiB is kept, one byte more is not",
+       ZipBuilder().add("big.x64", x64Big).add("bigger.x64", x64TooBig).build(),
+       {"big.x64 D64 "}},
+      {"a compressed size past the file's end is cut there",
+       ZipBuilder().add(lyingLarge).build(),
+       {"large.d64 D64 LARGE"}},
+      {"a compressed size too small cuts the content",
+       ZipBuilder().add(lyingSmall).add("next.d64", d64("NEXT")).build(),
+       {"next.d64 D64 NEXT"}},
+      {"a local header that is not there",
+       ZipBuilder().add(elsewhere).add("next.d64", d64("NEXT")).build(),
+       {"next.d64 D64 NEXT"}},
+      {"more entries claimed than there are",
+       ZipBuilder().add("a.d64", d64("A")).claimEntries(50).build(),
+       {"a.d64 D64 A"}},
+      {"fewer entries claimed than there are",
+       ZipBuilder()
+           .add("a.d64", d64("A"))
+           .add("b.d64", d64("B"))
+           .claimEntries(1)
+           .build(),
+       {"a.d64 D64 A"}},
+      {"a comment after the end record",
+       ZipBuilder()
+           .add("a.d64", d64("A"))
+           .comment(std::string(60000, 'c'))
+           .build(),
+       {"a.d64 D64 A"}},
+      {"an empty archive", ZipBuilder().build(), {}},
+      {"no end record", Bytes{'P', 'K', 3, 4, 0, 0}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(imagesIn(c.zip), c.found);
+  }
+}
+
+TEST(ImageSet, OneRunInflatesSixteenMebibytesAtMost) {
+  // Large members that are no images spend the run's budget; an image
+  // after them is passed over once it is spent.
+  auto zipWith = [](unsigned largeMembers) {
+    ZipBuilder zip;
+    for (unsigned i = 0; i < largeMembers; ++i)
+      zip.add("data" + std::to_string(i) + ".bin", Bytes(ContentLimit, 0));
+    return zip.add("late.d64", d64("LATE")).build();
+  };
+  EXPECT_EQ(imagesIn(zipWith(7)),
+            std::vector<std::string>{"late.d64 D64 LATE"});
+  EXPECT_EQ(imagesIn(zipWith(8)), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace tvx
