@@ -51,9 +51,11 @@ deps-bench:
 	@scripts/install-deps.sh bench
 
 # The fuzzers, each for FUZZ_SECONDS, from seed corpora made in code.
-FUZZERS = listing input
+FUZZERS = listing input g64 container
 FUZZ_MAX_LEN_listing = 200000
 FUZZ_MAX_LEN_input = 4096
+FUZZ_MAX_LEN_g64 = 400000
+FUZZ_MAX_LEN_container = 200000
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)

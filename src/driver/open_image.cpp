@@ -8,23 +8,31 @@ namespace tvx {
 
 OpenedImage openImage(const CommandText &command, const RunOptions &options) {
   ImageFileFinder finder;
-  if (auto source = finder.open(options.imageName, options.typedName))
-    return {ImageSet(std::move(source)), options.imageName,
-            options.pagingEnabled};
   std::optional<OpenedImage> opened;
-  forEachFallbackName(command, [&](const RunOptions &candidate) {
-    if (candidate.imageName == options.imageName)
-      return false; // tried already
+  auto tryName = [&](const RunOptions &candidate) {
     auto source = finder.open(candidate.imageName, candidate.typedName);
     if (!source)
       return false;
     opened.emplace(OpenedImage{ImageSet(std::move(source)), candidate.imageName,
                                candidate.pagingEnabled});
     return true;
-  });
-  if (!opened)
-    throw RunFailure("no image file of that name");
-  return std::move(*opened);
+  };
+  // Each kind's ending in turn: the rules' name, then the leading parts.
+  for (std::string_view suffix : ImageSuffixes) {
+    RunOptions rules = suffix == ImageSuffixes[0]
+                           ? options
+                           : parseCommandLine(command, suffix);
+    if (tryName(rules))
+      return std::move(*opened);
+    if (forEachFallbackName(command, suffix, [&](const RunOptions &part) {
+          // The rules' name was tried already.
+          return part.imageName != rules.imageName && tryName(part);
+        }))
+      return std::move(*opened);
+  }
+  if (forEachGzipName(command, tryName))
+    return std::move(*opened);
+  throw RunFailure("no image file of that name");
 }
 
 } // namespace tvx

@@ -16,9 +16,11 @@ struct OpenedImage {
   bool pagingEnabled = true;
 };
 
-/// Opens the image that the rules' name in `options` finds; where it finds
-/// none, the first fallback name of `command` that finds a file. Throws
-/// RunFailure when no name finds a file.
+/// Opens the file that the rules' name in `options` finds; where it finds
+/// none, the first fallback name of `command` that finds a file; where none
+/// does, the same with each other kind's ending in place of ".D64", and
+/// last a name ending in ".GZ" as it stands. A file found ends the search,
+/// whatever it holds. Throws RunFailure when no name finds a file.
 OpenedImage openImage(const CommandText &command, const RunOptions &options);
 
 } // namespace tvx

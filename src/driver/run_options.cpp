@@ -1,4 +1,5 @@
-// Command-text rules: help words, "/C", the name cut and ".D64" completion.
+// Command-text rules: help words, "/C", the name cut and the completion
+// with an image ending.
 #include "driver/run_options.h"
 
 #include "base/ascii.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char Dot = '.';
 constexpr std::size_t ExtensionLength = 3;
-constexpr std::string_view ImageSuffix = ".D64";
 constexpr std::string_view NoPagingSwitch = "/C";
 constexpr std::array<std::string_view, 7> HelpWords = {
     "-H", "/H", "/?", "-?", "?", "--HELP", "--VERSION"};
@@ -41,7 +41,8 @@ std::size_t extensionDot(std::string_view text) {
 }
 
 /// How many leading characters of `rules` the cutting rules take the name
-/// from, and whether ".D64" follows them because a blank cut the name.
+/// from, and whether the image ending follows them because a blank cut the
+/// name.
 struct Cut {
   std::size_t length;
   bool blankCut;
@@ -55,10 +56,11 @@ Cut cutOf(std::string_view rules) {
   return {rules.size(), false};
 }
 
-std::string cutName(const Cut &cut, std::string_view text) {
+std::string cutName(const Cut &cut, std::string_view text,
+                    std::string_view suffix) {
   std::string name(text.substr(0, cut.length));
   if (cut.blankCut)
-    name.append(ImageSuffix);
+    name.append(suffix);
   return name;
 }
 
@@ -70,11 +72,12 @@ bool pagingFor(std::size_t lastSwitch, std::size_t nameSourceLength) {
          lastSwitch + NoPagingSwitch.size() <= nameSourceLength;
 }
 
-bool needsSuffix(std::string_view name) {
+/// Three characters are looked at, not four with the dot.
+bool needsSuffix(std::string_view name, std::string_view suffix) {
   std::string_view tail = name.size() > ExtensionLength
                               ? name.substr(name.size() - ExtensionLength)
                               : name;
-  return tail != ImageSuffix.substr(1);
+  return tail != suffix.substr(1);
 }
 
 } // namespace
@@ -98,19 +101,20 @@ CommandText readCommandText(std::span<const std::string> arguments) {
   return {rulesText, typedText};
 }
 
-RunOptions parseCommandLine(const CommandText &command) {
+RunOptions parseCommandLine(const CommandText &command,
+                            std::string_view suffix) {
   RunOptions options;
   Cut cut = cutOf(command.rulesText);
-  std::string name = cutName(cut, command.rulesText);
+  std::string name = cutName(cut, command.rulesText, suffix);
   for (std::string_view word : HelpWords)
     options.helpRequested |= name == word;
   options.helpRequested |= name.empty();
   if (options.helpRequested)
     return options;
-  std::string typed = cutName(cut, command.typedText);
-  if (needsSuffix(name)) {
-    name.append(ImageSuffix);
-    typed.append(ImageSuffix);
+  std::string typed = cutName(cut, command.typedText, suffix);
+  if (needsSuffix(name, suffix)) {
+    name.append(suffix);
+    typed.append(suffix);
   }
   options.imageName = std::move(name);
   options.typedName = std::move(typed);
@@ -119,33 +123,64 @@ RunOptions parseCommandLine(const CommandText &command) {
   return options;
 }
 
-bool forEachFallbackName(
-    const CommandText &command,
-    const std::function<bool(const RunOptions &)> &tryName) {
+namespace {
+
+/// Each leading part of the text that ends before a blank or at the end,
+/// longest first, with the paging that goes with it; `tryName` returns true
+/// to stop at the part it was given.
+bool forEachPart(const CommandText &command, std::size_t longestAdded,
+                 const std::function<bool(std::string_view, std::string_view,
+                                          bool)> &tryPart) {
   const std::string &text = command.rulesText;
   const std::size_t lastSwitch = text.rfind(NoPagingSwitch);
-  // Every part ends before a blank or at the end, longest first.
   for (std::size_t end = text.size() + 1; end-- > 0;) {
     if (end != text.size() && text[end] != Blank)
       continue;
-    if (end == 0 || end + ImageSuffix.size() > MaxNameLength)
+    if (end == 0 || end + longestAdded > MaxNameLength)
       continue;
-    std::string_view part(text.data(), end);
-    std::string_view typed(command.typedText.data(), end);
-    RunOptions options;
-    options.pagingEnabled = pagingFor(lastSwitch, end);
-    if (part.ends_with(ImageSuffix)) {
-      options.imageName = part;
-      options.typedName = typed;
-      if (tryName(options))
-        return true;
-    }
-    options.imageName = std::string(part).append(ImageSuffix);
-    options.typedName = std::string(typed).append(ImageSuffix);
-    if (tryName(options))
+    if (tryPart(std::string_view(text.data(), end),
+                std::string_view(command.typedText.data(), end),
+                pagingFor(lastSwitch, end)))
       return true;
   }
   return false;
+}
+
+} // namespace
+
+bool forEachFallbackName(
+    const CommandText &command, std::string_view suffix,
+    const std::function<bool(const RunOptions &)> &tryName) {
+  return forEachPart(
+      command, suffix.size(),
+      [&](std::string_view part, std::string_view typed, bool paging) {
+        RunOptions options;
+        options.pagingEnabled = paging;
+        if (part.ends_with(suffix)) {
+          options.imageName = part;
+          options.typedName = typed;
+          if (tryName(options))
+            return true;
+        }
+        options.imageName = std::string(part).append(suffix);
+        options.typedName = std::string(typed).append(suffix);
+        return tryName(options);
+      });
+}
+
+bool forEachGzipName(const CommandText &command,
+                     const std::function<bool(const RunOptions &)> &tryName) {
+  return forEachPart(
+      command, 0,
+      [&](std::string_view part, std::string_view typed, bool paging) {
+        if (!part.ends_with(GzipSuffix))
+          return false;
+        RunOptions options;
+        options.pagingEnabled = paging;
+        options.imageName = part;
+        options.typedName = typed;
+        return tryName(options);
+      });
 }
 
 } // namespace tvx

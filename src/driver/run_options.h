@@ -1,6 +1,7 @@
 // The command line: reading it into one text and analysing it into options.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -33,18 +34,32 @@ inline constexpr std::size_t MaxNameLength = 4096;
 /// upper-cased.
 CommandText readCommandText(std::span<const std::string> arguments);
 
-/// Analyses a command text by the cutting rules. Opens nothing and prints
-/// nothing. Paging is as it will be if the rules' name opens.
-RunOptions parseCommandLine(const CommandText &command);
+/// The endings the rules complete a name with, in the order they are
+/// tried: a D64's first, then those of every other kind tvx opens.
+inline constexpr std::array<std::string_view, 6> ImageSuffixes = {
+    ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP"};
+/// A gzip file's ending, taken only as it stands.
+inline constexpr std::string_view GzipSuffix = ".GZ";
+
+/// Analyses a command text by the cutting rules, completing the name with
+/// `suffix` (".D64" unless another kind's is tried). Opens nothing and
+/// prints nothing. Paging is as it will be if the rules' name opens.
+RunOptions parseCommandLine(const CommandText &command,
+                            std::string_view suffix = ImageSuffixes[0]);
 
 /// The names to try, longest first, when the rules' name finds no file:
 /// each leading part of the text that ends before a blank or at the end,
-/// as it stands when it ends in ".D64", then with ".D64" appended, each with
-/// the paging that goes with it: a "/C" inside the part is path, any other
-/// turns paging off. Parts longer than MaxNameLength are passed over.
+/// as it stands when it ends in `suffix`, then with `suffix` appended, each
+/// with the paging that goes with it: a "/C" inside the part is path, any
+/// other turns paging off. Parts longer than MaxNameLength are passed over.
 /// `tryName` returns true to stop at the name it was given.
 bool forEachFallbackName(
-    const CommandText &command,
+    const CommandText &command, std::string_view suffix,
     const std::function<bool(const RunOptions &)> &tryName);
+
+/// The last names to try: the same parts, as they stand, where they end in
+/// ".GZ" (games.d64.gz).
+bool forEachGzipName(const CommandText &command,
+                     const std::function<bool(const RunOptions &)> &tryName);
 
 } // namespace tvx

@@ -85,7 +85,7 @@ TEST(ImageFileFinder, OpensAnEmptyFileThatReadsAsZeros) {
 unsigned tryEveryFallbackName(const std::string &text,
                               ImageFileFinder &finder) {
   unsigned names = 0;
-  forEachFallbackName(readCommandText(std::vector<std::string>{text}),
+  forEachFallbackName(readCommandText(std::vector<std::string>{text}), ".D64",
                       [&](const RunOptions &name) {
                         ++names;
                         EXPECT_EQ(finder.open(name.imageName, name.typedName),

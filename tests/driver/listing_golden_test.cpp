@@ -16,8 +16,8 @@ TEST(Listing, MatchesGoldenFiles) {
   for (const Golden &g : goldenImages()) {
     SCOPED_TRACE(g.name);
     TempDir dir;
-    g.build().writeTo(dir.file(std::string(g.image) + ".d64"));
-    std::vector<std::string> args = {g.image};
+    writeGoldenImage(g, dir.path());
+    std::vector<std::string> args = {g.typed};
     if (!g.paged)
       args.push_back("/C");
     // Output into a pipe: no pointer, so every stop passes at once.

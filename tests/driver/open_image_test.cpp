@@ -1,6 +1,7 @@
 // Which file a command text opens, as the user meets it: names on real
 // paths, the fallback of leading parts, "/C" inside a path, and the standard
 // descriptors.
+#include "support/archive_builder.h"
 #include "support/image_builder.h"
 #include "support/process.h"
 #include "support/texts.h"
@@ -12,6 +13,8 @@
 
 namespace tvx::test {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // Enough non-Escape bytes for one per directory sector.
 const std::string KeepGoing(64, 'x');
@@ -95,6 +98,82 @@ TEST(OpenImage, NamesOnRealPaths) {
         std::filesystem::create_directories(dir.file(file));
       else
         putImage(dir, file);
+    }
+    ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
+    EXPECT_EQ(firstLine(r.out), c.opened);
+    EXPECT_EQ(r.exitCode, c.opened == NotFoundText ? 1 : 0);
+  }
+}
+
+TEST(OpenImage, EveryKindsEndingInItsOrder) {
+  // What a file holds does not decide which name opens; a .zip or .gz file
+  // here holds a D64 (or nothing).
+  const Bytes image = D64Builder().diskName("IMAGE").bytes();
+  const Bytes zipOfImage = ZipBuilder().add("in.d64", image).build();
+  const Bytes emptyZip = ZipBuilder().build();
+  struct Case {
+    const char *what;
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::vector<std::string> args;
+    std::string opened;
+  } cases[] = {
+      {"a D71 where there is no D64",
+       {{"games.d71", image}},
+       {"games"},
+       "Disk image GAMES.D71\r\n"},
+      {"the D64 first",
+       {{"games.d71", image}, {"games.d64", image}},
+       {"games"},
+       "Disk image GAMES.D64\r\n"},
+      {"D71 before D81",
+       {{"games.d81", image}, {"games.d71", image}},
+       {"games"},
+       "Disk image GAMES.D71\r\n"},
+      {"D81, G64 and X64 in that order",
+       {{"games.x64", image}, {"games.g64", image}, {"games.d81", image}},
+       {"games"},
+       "Disk image GAMES.D81\r\n"},
+      {"X64 before ZIP",
+       {{"games.zip", zipOfImage}, {"games.x64", image}},
+       {"games"},
+       "Disk image GAMES.X64\r\n"},
+      {"a zip's images under its name",
+       {{"games.zip", zipOfImage}},
+       {"games"},
+       "Disk image GAMES.ZIP/in.d64\r\n"},
+      {"games.d81 as typed",
+       {{"games.d81", image}},
+       {"games.d81"},
+       "Disk image GAMES.D81\r\n"},
+      {"games.d64 never opens games.d71",
+       {{"games.d71", image}},
+       {"games.d64"},
+       NotFoundText},
+      {"a gzip file as it is named",
+       {{"games.d64.gz", test::gzipOf(image)}},
+       {"games.d64.gz"},
+       "Disk image GAMES.D64.GZ\r\n"},
+      {"a gzip file in a folder with a blank, and the switch",
+       {{"old disks/games.d64.gz", test::gzipOf(image)}},
+       {"old disks/games.d64.gz", "/c"},
+       "Disk image OLD DISKS/GAMES.D64.GZ\r\n"},
+      {"a dotted name of another kind",
+       {{"Convert 2.5.d81", image}},
+       {"Convert 2.5.d81"},
+       "Disk image CONVERT 2.5.D81\r\n"},
+      // Found is found: the search ends at a container without images.
+      {"a zip without images ends the search",
+       {{"my.zip", emptyZip}, {"my.zip.gz", test::gzipOf(image)}},
+       {"my.zip.gz"},
+       NotFoundText},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto &[name, bytes] : c.files) {
+      std::filesystem::create_directories(
+          std::filesystem::path(dir.file(name)).parent_path());
+      dir.write(name, std::string(bytes.begin(), bytes.end()));
     }
     ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
     EXPECT_EQ(firstLine(r.out), c.opened);

@@ -70,7 +70,7 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
 TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
   std::vector<std::string> tried;
   forEachFallbackName(
-      read({"Old Disks/a.d64", "/c"}), [&](const RunOptions &o) {
+      read({"Old Disks/a.d64", "/c"}), ".D64", [&](const RunOptions &o) {
         tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
         return false;
       });
@@ -80,6 +80,47 @@ TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
                        "Old Disks/a.d64.D64 (no paging)",
                        "Old.D64 (no paging)",
                    }));
+}
+
+TEST(ParseCommandLine, AnotherKindsEndingInPlaceOfD64) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string_view suffix;
+    std::string name;
+  } cases[] = {
+      {{"games"}, ".D71", "GAMES.D71"},
+      // So `tvx games.d64` never opens games.d71.
+      {{"games.d64"}, ".D71", "GAMES.D64.D71"},
+      {{"games.d81"}, ".D81", "GAMES.D81"},
+      {{"games", "/c"}, ".ZIP", "GAMES.ZIP"},
+      {{"gamesd81"}, ".D81", "GAMESD81"}, // three characters, as for D64
+      {{"games.x6"}, ".X64", "GAMES.X6.X64"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + std::string(c.suffix));
+    EXPECT_EQ(parseCommandLine(read(c.args), c.suffix).imageName, c.name);
+  }
+}
+
+TEST(ForEachFallbackName, AnotherKindsEndingAsItStandsThenAppended) {
+  std::vector<std::string> tried;
+  forEachFallbackName(read({"my disk.d81"}), ".D81", [&](const RunOptions &o) {
+    tried.push_back(o.imageName);
+    return false;
+  });
+  EXPECT_EQ(tried, (std::vector<std::string>{"MY DISK.D81", "MY DISK.D81.D81",
+                                             "MY.D81"}));
+}
+
+TEST(ForEachGzipName, PartsThatEndInGzAsTheyStand) {
+  std::vector<std::string> tried;
+  forEachGzipName(
+      read({"old disks/games.d64.gz", "/c"}), [&](const RunOptions &o) {
+        tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
+        return false;
+      });
+  EXPECT_EQ(tried,
+            (std::vector<std::string>{"old disks/games.d64.gz (no paging)"}));
 }
 
 TEST(ParseCommandLine, TypedSpellingFollowsTheSameCut) {

@@ -5,7 +5,11 @@
 #include "console/console_output.h"
 #include "listing/listing_console.h"
 #include "listing/pager.h"
+#include "support/archive_builder.h"
+#include "support/demo_image.h"
+#include "support/fake_run.h"
 #include "support/fakes.h"
+#include "support/g64_builder.h"
 #include "support/image_builder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +141,120 @@ TEST(ListDirectory, EscapeEndsBeforeTheNextSector) {
   WalkResult second = walk(b, {18, 1}, {'x', 27});
   EXPECT_EQ(second.end, WalkEnd::Escaped);
   EXPECT_EQ(second.lines, 8u);
+}
+
+} // namespace
+} // namespace tvx
+
+namespace tvx {
+namespace {
+
+using test::Bytes;
+using test::ZipBuilder;
+
+test::FakeRun listFile(const Bytes &file, bool paging, std::string_view name,
+                       std::vector<std::uint8_t> keys = {}) {
+  // No key but Escape ends the run: redirected input's end would.
+  keys.resize(std::max<std::size_t>(keys.size(), 64), 'x');
+  return test::listWithFakes(std::make_unique<MemoryImageSource>(file), paging,
+                             name, std::move(keys));
+}
+
+std::string entryLines(unsigned from, unsigned to) {
+  std::string lines;
+  for (unsigned i = from; i <= to; ++i) {
+    std::string count = std::to_string(i);
+    std::string name = "\"FILE" + count + "\"";
+    lines += count + std::string(5 - count.size(), ' ') + name +
+             std::string(18 - name.size() + 1, ' ') + "PRG\r\n";
+  }
+  return lines;
+}
+
+TEST(ListImages, EachImageOfAZipInTurnWithAStopBetween) {
+  Bytes zip =
+      ZipBuilder()
+          .add("one.d64", D64Builder().diskName("ONE").addFiles(2).bytes())
+          .add("notes.txt", Bytes(100, 'n'))
+          .add("two.d64", D64Builder().diskName("TWO").addFiles(1).bytes())
+          .build();
+  const std::string one = "Disk image T.ZIP/one.d64\r\n"
+                          "0 \"ONE             \" 00 2A \r\n" +
+                          entryLines(1, 2) + "664 BLOCKS FREE\r\n\r\n";
+  const std::string two = "Disk image T.ZIP/two.d64\r\n"
+                          "0 \"TWO             \" 00 2A \r\n" +
+                          entryLines(1, 1) + "664 BLOCKS FREE\r\n\r\n";
+  const std::string prompt = "Press any mouse button to close\r\n";
+  test::FakeRun paged = listFile(zip, true, "T.ZIP");
+  EXPECT_EQ(paged.out, one + "-- More --\r\n" + two + prompt);
+  test::FakeRun unpaged = listFile(zip, false, "T.ZIP");
+  EXPECT_EQ(unpaged.out, one + two + prompt);
+  EXPECT_EQ(unpaged.end, WalkEnd::Completed);
+}
+
+TEST(ListImages, EveryImageHasAStopCountOfItsOwn) {
+  Bytes zip = ZipBuilder()
+                  .add("a.d64", D64Builder().addFiles(30).bytes())
+                  .add("b.d64", D64Builder().addFiles(30).bytes())
+                  .build();
+  test::FakeRun r = listFile(zip, true, "T.ZIP");
+  std::string second = r.out.substr(r.out.find("Disk image T.ZIP/b.d64"));
+  // Its first stop after its own 21st line, as if it were listed alone.
+  EXPECT_NE(
+      second.find(entryLines(21, 21) + "-- More --\r\n" + entryLines(22, 22)),
+      std::string::npos);
+}
+
+TEST(ListImages, EscapeInTheSecondImageEndsTheRun) {
+  Bytes zip = ZipBuilder()
+                  .add("a.d64", D64Builder().addFiles(2).bytes())
+                  .add("b.d64", D64Builder().addFiles(12).bytes())
+                  .build();
+  // One check for the first image's one sector, one for the second's
+  // first sector, then Escape before its second.
+  test::FakeRun r = listFile(zip, false, "T.ZIP", {'x', 'x', 27});
+  EXPECT_EQ(r.end, WalkEnd::Escaped);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.ends_with(entryLines(1, 8)));
+  EXPECT_EQ(r.out.find("Press any"), std::string::npos);
+}
+
+TEST(ListImages, AFileWithoutImagesIsNotFoundWithNothingBefore) {
+  for (const Bytes &file :
+       {ZipBuilder().build(), ZipBuilder().add("a.txt", Bytes(10, 'a')).build(),
+        test::gzipOf(ZipBuilder().build())}) {
+    test::FakeRun r = listFile(file, true, "T.ZIP");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File not found\r\n");
+  }
+}
+
+TEST(ListImages, TheSameDiskListsAlikeWhateverHoldsIt) {
+  // The demo disk plain, after an X64 header, packed, zipped and as GCR:
+  // the same lines but for the name; the header line and free count too.
+  Bytes d64 = test::demoImage().bytes();
+  Bytes x64(64, 0);
+  x64[0] = 0x43, x64[1] = 0x15, x64[2] = 0x41, x64[3] = 0x64;
+  x64.insert(x64.end(), d64.begin(), d64.end());
+  const std::string plain = listFile(d64, true, "DEMO.D64").out;
+  ASSERT_NE(plain.find("BLOCKS FREE"), std::string::npos);
+  const std::string body = plain.substr(plain.find("\r\n"));
+  struct Case {
+    const char *what;
+    Bytes file;
+    std::string name;
+  } cases[] = {
+      {"X64", x64, "DEMO.X64"},
+      {"gzip", test::gzipOf(d64), "DEMO.D64.GZ"},
+      {"zip", ZipBuilder().add("demo.d64", d64).build(), "DEMO.ZIP/demo.d64"},
+      {"G64", test::G64Builder(d64).build(), "DEMO.G64"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string shownAs = c.name.substr(0, c.name.find('/'));
+    test::FakeRun r = listFile(c.file, true, shownAs);
+    EXPECT_EQ(r.out, "Disk image " + c.name + body);
+  }
 }
 
 } // namespace

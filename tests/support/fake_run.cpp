@@ -9,12 +9,17 @@
 namespace tvx::test {
 
 FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
+  return listWithFakes(std::move(source), paging, "T.D64", {});
+}
+
+FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging,
+                      std::string_view name, std::vector<std::uint8_t> typed) {
   StringConsoleOutput out;
-  ScriptedKeys keys;
+  ScriptedKeys keys(std::move(typed));
   FakeMouse mouse;
   mouse.at(0, 1);
   ListingConsole console(out, keys, &mouse, mouse);
-  ListingOptions options{"T.D64", paging};
+  ListingOptions options{name, paging};
   FakeRun run;
   run.status = withFailurePath(out, [&] {
     ImageSet images(std::move(source));

@@ -1,7 +1,9 @@
 // Seeds: images made by the image builder, and terminal input.
 #include "support/fuzz_seeds.h"
 
+#include "support/archive_builder.h"
 #include "support/demo_image.h"
+#include "support/g64_builder.h"
 #include "support/image_builder.h"
 
 #include <string_view>
@@ -58,6 +60,57 @@ std::vector<FuzzSeed> listingSeeds() {
   return seeds;
 }
 
+std::vector<FuzzSeed> g64Seeds() {
+  Bytes small = D64Builder().diskName("GCR").addFiles(10).bytes();
+  return {
+      {"intact.g64", G64Builder(small).build()},
+      {"damaged.g64", G64Builder(small)
+                          .dropSector(18, 1)
+                          .damageData(18, 4)
+                          .rotate(18, 1000)
+                          .shiftBits(17, 3)
+                          .build()},
+      {"lying.g64", G64Builder(small)
+                        .trackOffset(18, 0x7FFFFFF0)
+                        .trackLength(19, 65535)
+                        .build()},
+  };
+}
+
+/// A container's bytes after its signature: the container fuzzer puts the
+/// signature back, chosen by the first byte.
+FuzzSeed afterSignature(std::string name, std::uint8_t choice, Bytes file,
+                        std::size_t signature) {
+  Bytes seed{choice};
+  seed.insert(seed.end(), file.begin() + static_cast<std::ptrdiff_t>(signature),
+              file.end());
+  return {std::move(name), std::move(seed)};
+}
+
+std::vector<FuzzSeed> containerSeeds() {
+  constexpr std::uint8_t GzipChoice = 0, ZipChoice = 1;
+  Bytes small = D64Builder().diskName("PACKED").addFiles(9).bytes();
+  ZipBuilder::Member lying;
+  lying.name = "lying.d64";
+  lying.content = small;
+  lying.claimedCompressedSize = 0xFFFFFFFF;
+  lying.claimedLocalHeader = 3;
+  return {
+      afterSignature("plain.gz", GzipChoice, gzipOf(small), 2),
+      afterSignature("fields.gz", GzipChoice,
+                     gzipOf(small, {true, true, true, true}), 2),
+      afterSignature("two.zip", ZipChoice,
+                     ZipBuilder()
+                         .add("a.d64", small)
+                         .add("b.txt", Bytes(50, 'b'), ZipBuilder::Stored)
+                         .add("c.d64", small, ZipBuilder::Stored)
+                         .build(),
+                     4),
+      afterSignature("lying.zip", ZipChoice,
+                     ZipBuilder().add(lying).claimEntries(9).build(), 4),
+  };
+}
+
 } // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(const std::string &fuzzer) {
@@ -65,6 +118,10 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string &fuzzer) {
     return listingSeeds();
   if (fuzzer == "input")
     return inputSeeds();
+  if (fuzzer == "g64")
+    return g64Seeds();
+  if (fuzzer == "container")
+    return containerSeeds();
   return {};
 }
 

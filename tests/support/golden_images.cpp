@@ -1,12 +1,18 @@
 // Images whose listings are kept, checked by hand, in tests/golden/.
 #include "support/golden_images.h"
 
+#include "support/archive_builder.h"
 #include "support/demo_image.h"
+#include "support/g64_builder.h"
+#include "support/image_builder.h"
+
+#include <fstream>
+#include <stdexcept>
 
 namespace tvx::test {
 namespace {
 
-D64Builder odd() {
+Bytes odd() {
   D64Builder b;
   b.diskName("ODD \x5F\xD3\xC0").diskId("\xB0\xBD").dosType("2\xA0");
   b.addFile("SPLAT", 0x02, 300);
@@ -22,37 +28,88 @@ D64Builder odd() {
   // A second sector that links back to the first: listed once.
   b.addFile("SECOND", 0x81, 3);
   b.link(D64Builder::directorySector(1), D64Builder::directorySector(0));
-  return b;
+  return b.bytes();
 }
 
-D64Builder full() {
-  D64Builder b;
-  b.diskName("FULL").diskId("FF");
-  b.addFiles(144);
-  return b;
+Bytes full() {
+  return D64Builder().diskName("FULL").diskId("FF").addFiles(144).bytes();
 }
 
-D64Builder truncated() {
-  D64Builder b;
-  b.truncate(50000);
-  return b;
+Bytes truncated() { return D64Builder().truncate(50000).bytes(); }
+
+/// A 1571 disk whose directory goes on onto side two, where a D64 has no
+/// such track, with some blocks taken on either side.
+Bytes doubleSided() {
+  D71Builder b;
+  b.diskName("SIDE TWO").diskId("71");
+  b.addFile("ON SIDE ONE", 0x82, 40).addFile("ALSO ONE", 0x81, 3);
+  b.freeCount(1, 10).freeCount(40, 2);
+  b.link({18, 1}, {53, 5});
+  std::size_t at = D71Builder::offsetOf(53, 5);
+  b.link({53, 5}, {0, 255});
+  b.setBytes(at + 2,
+             std::string("\x82\x11\x00ON SIDE TWO\xA0\xA0\xA0\xA0\xA0", 19));
+  b.setByte(at + 2 + 28, 99);
+  return b.bytes();
 }
+
+/// A 1581 disk of two directory sectors.
+Bytes big() {
+  D81Builder b;
+  b.diskName("BIG DISK").diskId("81");
+  b.addFiles(10).freeCount(1, 30);
+  return b.bytes();
+}
+
+/// Two disks and a text in an archive, listed one after the other.
+Bytes twoDisks() {
+  return ZipBuilder()
+      .add("Games/Disk 1.d64",
+           D64Builder().diskName("DISK ONE").addFiles(22).bytes())
+      .add("readme.txt", Bytes(400, 'r'))
+      .add("Games/Disk 2.d81",
+           D81Builder().diskName("DISK TWO").addFiles(3).bytes())
+      .build();
+}
+
+/// The demo disk as GCR, its last directory sector gone.
+Bytes gcr() {
+  return G64Builder(demoImage().bytes()).dropSector(18, 7).build();
+}
+
+Bytes packed() { return gzipOf(big(), {true, true, false, false}); }
 
 } // namespace
 
 const std::vector<Golden> &goldenImages() {
+  auto demo = [] { return demoImage().bytes(); };
   static const std::vector<Golden> cases = {
-      {"demo", "demo", demoImage},
-      {"demo-paged", "demo", demoImage, true},
-      {"odd", "odd", odd},
-      {"full", "full", full},
-      {"truncated", "truncated", truncated},
+      {"demo", "demo.d64", "demo", demo},
+      {"demo-paged", "demo.d64", "demo", demo, true},
+      {"odd", "odd.d64", "odd", odd},
+      {"full", "full.d64", "full", full},
+      {"truncated", "truncated.d64", "truncated", truncated},
+      {"d71", "side two.d71", "side two", doubleSided},
+      {"d81", "big.d81", "big", big},
+      {"zip", "two disks.zip", "two disks", twoDisks, true},
+      {"g64", "gcr.g64", "gcr", gcr},
+      {"gz", "big.d81.gz", "big.d81.gz", packed},
   };
   return cases;
 }
 
 std::string goldenPath(const std::string &sourceDir, const Golden &golden) {
   return sourceDir + "/tests/golden/" + golden.name + ".txt";
+}
+
+void writeGoldenImage(const Golden &golden, const std::string &folder) {
+  std::string path = folder + "/" + golden.file;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  Bytes bytes = golden.build();
+  file.write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file)
+    throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace tvx::test

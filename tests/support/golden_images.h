@@ -1,8 +1,7 @@
 // The images of the golden listings, shared by every build that lists them.
 #pragma once
 
-#include "support/image_builder.h"
-
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,8 +10,9 @@ namespace tvx::test {
 
 struct Golden {
   const char *name;  // of the golden file
-  const char *image; // of the image file
-  std::function<D64Builder()> build;
+  const char *file;  // the image file's name
+  const char *typed; // what names it on the command line
+  std::function<std::vector<std::uint8_t>()> build;
   bool paged = false; // listed without /C
 };
 
@@ -20,5 +20,8 @@ const std::vector<Golden> &goldenImages();
 
 /// tests/golden/NAME.txt below `sourceDir`.
 std::string goldenPath(const std::string &sourceDir, const Golden &golden);
+
+/// Writes the golden image's file into `folder`.
+void writeGoldenImage(const Golden &golden, const std::string &folder);
 
 } // namespace tvx::test

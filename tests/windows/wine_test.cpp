@@ -2,6 +2,7 @@
 // prints, byte for byte; on a console (wine gives one on a pseudo-terminal)
 // the console driver types key and mouse records into it.
 #include "support/golden_images.h"
+#include "support/image_builder.h"
 #include "support/process.h"
 #include "support/texts.h"
 
@@ -59,8 +60,8 @@ TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
   for (const Golden &g : goldenImages()) {
     SCOPED_TRACE(g.name);
     TempDir dir;
-    g.build().writeTo(dir.file(std::string(g.image) + ".d64"));
-    std::vector<std::string> args = {TvxExe, g.image};
+    writeGoldenImage(g, dir.path());
+    std::vector<std::string> args = {TvxExe, g.typed};
     if (!g.paged)
       args.push_back("/C");
     ProcessResult r = runCommand(underWine(args), KeepGoing, dir.path());
