@@ -2,7 +2,9 @@
 # Whole process against whole process on the same image: `tvx IMAGE /C`
 # with standard input and output redirected, against `cat IMAGE`. Prints
 # the wall-time ratio and, under valgrind, the instruction counts of tvx,
-# cat and /bin/true (a program that does nothing) with the ratios.
+# cat and /bin/true (a program that does nothing) with the ratios. Then the
+# same 144-file directory as a D71, a D81 and a G64 against the D64, and
+# packed with gzip against `gzip -dc` of the same file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -58,4 +60,30 @@ if command -v valgrind > /dev/null; then
   echo "tvx: $i_tvx, cat: $i_cat, /bin/true: $i_true"
   echo "instruction ratio tvx/cat: $(python3 -c "print(round($i_tvx / $i_cat, 2))")"
   echo "instruction ratio tvx//bin/true: $(python3 -c "print(round($i_tvx / $i_true, 2))")"
+fi
+
+echo "== the same 144 files in every kind of image"
+for kind in d71 d81 g64; do
+  "$build/tests/make_demo" "$work/full.$kind" "full-$kind"
+done
+"$build/tests/make_demo" "$work/full.d64.gz" full-gz
+for file in full.d71 full.d81 full.g64 full.d64.gz; do
+  "$tvx" "$work/$file" /C < "$work/keys" > "$work/out"
+  grep -q "BLOCKS FREE" "$work/out" || { echo "$file did not list" >&2; exit 1; }
+done
+if command -v valgrind > /dev/null; then
+  i_d64=$(count "$tvx" "$image" /C < "$work/keys")
+  for kind in d71 d81 g64; do
+    i=$(count "$tvx" "$work/full.$kind" /C < "$work/keys")
+    echo "instructions $kind/d64: $i / $i_d64 = $(python3 -c "print(round($i / $i_d64, 2))")"
+  done
+  i_gz=$(count "$tvx" "$work/full.d64.gz" /C < "$work/keys")
+  i_gzip=$(count gzip -dc "$work/full.d64.gz")
+  echo "instructions tvx .d64.gz / gzip -dc: $i_gz / $i_gzip = $(python3 -c "print(round($i_gz / $i_gzip, 2))")"
+fi
+if command -v hyperfine > /dev/null; then
+  hyperfine -N --warmup 20 --runs "$runs" --export-json "$work/gz.json" \
+    "sh -c '$tvx $work/full.d64.gz /C < $work/keys > /dev/null'" \
+    "sh -c 'gzip -dc $work/full.d64.gz > /dev/null'"
+  echo "wall-time ratio tvx .d64.gz / gzip -dc: $(python3 -c "import json;r=json.load(open('$work/gz.json'))['results'];print(round(r[0]['mean'] / r[1]['mean'], 2))")"
 fi

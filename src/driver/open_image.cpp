@@ -9,11 +9,12 @@ namespace tvx {
 OpenedImage openImage(const CommandText &command, const RunOptions &options) {
   ImageFileFinder finder;
   std::optional<OpenedImage> opened;
-  auto tryName = [&](const RunOptions &candidate) {
+  auto tryName = [&](const NameCandidate &candidate) {
     auto source = finder.open(candidate.imageName, candidate.typedName);
     if (!source)
       return false;
-    opened.emplace(OpenedImage{ImageSet(std::move(source)), candidate.imageName,
+    opened.emplace(OpenedImage{ImageSet(std::move(source)),
+                               std::string(candidate.imageName),
                                candidate.pagingEnabled});
     return true;
   };
@@ -22,9 +23,9 @@ OpenedImage openImage(const CommandText &command, const RunOptions &options) {
     RunOptions rules = suffix == ImageSuffixes[0]
                            ? options
                            : parseCommandLine(command, suffix);
-    if (tryName(rules))
+    if (tryName({rules.imageName, rules.typedName, rules.pagingEnabled}))
       return std::move(*opened);
-    if (forEachFallbackName(command, suffix, [&](const RunOptions &part) {
+    if (forEachFallbackName(command, suffix, [&](const NameCandidate &part) {
           // The rules' name was tried already.
           return part.imageName != rules.imageName && tryName(part);
         }))

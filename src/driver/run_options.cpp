@@ -150,36 +150,28 @@ bool forEachPart(const CommandText &command, std::size_t longestAdded,
 
 bool forEachFallbackName(
     const CommandText &command, std::string_view suffix,
-    const std::function<bool(const RunOptions &)> &tryName) {
+    const std::function<bool(const NameCandidate &)> &tryName) {
+  // Reused for every part: trying a name allocates nothing once they hold
+  // the longest.
+  std::string rulesName, typedName;
   return forEachPart(
       command, suffix.size(),
       [&](std::string_view part, std::string_view typed, bool paging) {
-        RunOptions options;
-        options.pagingEnabled = paging;
-        if (part.ends_with(suffix)) {
-          options.imageName = part;
-          options.typedName = typed;
-          if (tryName(options))
-            return true;
-        }
-        options.imageName = std::string(part).append(suffix);
-        options.typedName = std::string(typed).append(suffix);
-        return tryName(options);
+        if (part.ends_with(suffix) && tryName({part, typed, paging}))
+          return true;
+        rulesName.assign(part).append(suffix);
+        typedName.assign(typed).append(suffix);
+        return tryName({rulesName, typedName, paging});
       });
 }
 
-bool forEachGzipName(const CommandText &command,
-                     const std::function<bool(const RunOptions &)> &tryName) {
+bool forEachGzipName(
+    const CommandText &command,
+    const std::function<bool(const NameCandidate &)> &tryName) {
   return forEachPart(
       command, 0,
       [&](std::string_view part, std::string_view typed, bool paging) {
-        if (!part.ends_with(GzipSuffix))
-          return false;
-        RunOptions options;
-        options.pagingEnabled = paging;
-        options.imageName = part;
-        options.typedName = typed;
-        return tryName(options);
+        return part.ends_with(GzipSuffix) && tryName({part, typed, paging});
       });
 }
 

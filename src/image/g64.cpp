@@ -2,6 +2,7 @@
 #include "image/g64.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tvx {
 namespace {
@@ -40,59 +41,123 @@ std::uint32_t little32(std::span<const std::uint8_t> at) {
          std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 
+/// Ten bits to the byte their two 5-bit codes stand for, or NoByte.
+constexpr std::int16_t NoByte = -1;
+constexpr std::array<std::int16_t, 1024> buildByteTable() {
+  std::array<std::int16_t, 1024> table{};
+  for (unsigned bits = 0; bits < table.size(); ++bits) {
+    std::uint8_t high = GcrTable[bits >> QuintetBits];
+    std::uint8_t low = GcrTable[bits & 0x1F];
+    table[bits] = high == NoNibble || low == NoNibble
+                      ? NoByte
+                      : static_cast<std::int16_t>(high << 4 | low);
+  }
+  return table;
+}
+constexpr std::array<std::int16_t, 1024> GcrByteTable = buildByteTable();
+
+constexpr unsigned BitsPerGcrByte = 2 * QuintetBits;
+constexpr std::uint8_t AllOnes = 0xFF;
+
 /// A track's bits, read round and round.
 class TrackBits {
 public:
   explicit TrackBits(std::span<const std::uint8_t> bytes)
       : bytes_(bytes), count_(bytes.size() * 8) {}
   std::size_t count() const { return count_; }
-  unsigned at(std::size_t i) const {
-    i %= count_;
-    return bytes_[i / 8] >> (7 - i % 8) & 1u;
-  }
 
   /// Where blocks start: at the first 0 bit after each sync, in order from
-  /// the start of the data. A sync may run round the end.
+  /// the start of the data. A sync may run round the end. A byte at a time:
+  /// the 1 bits that run into a byte from before are its leading ones, and
+  /// those that run on out of it its trailing ones; a run that starts and
+  /// ends inside one byte is too short to be a sync.
   std::vector<std::size_t> blockStarts() const {
     std::vector<std::size_t> starts;
-    std::size_t ones = 0; // the 1 bits just before position p
-    for (std::size_t i = count_; i-- > 0 && at(i) == 1;)
-      ++ones;
-    if (ones == count_)
+    // Two blocks a sector, and room to spare.
+    starts.reserve(64);
+    std::size_t ones = 0; // the 1 bits just before the byte in hand
+    for (std::size_t i = bytes_.size(); i-- > 0;) {
+      ones += static_cast<std::size_t>(std::countr_one(bytes_[i]));
+      if (bytes_[i] != AllOnes)
+        break;
+    }
+    if (ones >= count_)
       return starts; // all ones: one endless sync, no block
-    for (std::size_t p = 0; p < count_; ++p) {
-      if (at(p) == 1) {
-        ++ones;
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+      std::uint8_t byte = bytes_[i];
+      if (byte == AllOnes) {
+        ones += 8;
         continue;
       }
-      if (ones >= SyncBits)
-        starts.push_back(p);
-      ones = 0;
+      // A byte that is not all ones has at most seven leading ones.
+      if (ones + 7 >= SyncBits) {
+        auto leading = static_cast<std::size_t>(std::countl_one(byte));
+        if (ones + leading >= SyncBits)
+          starts.push_back(8 * i + leading);
+      }
+      ones = static_cast<std::size_t>(std::countr_one(byte));
     }
     return starts;
   }
 
-  /// `out.size()` bytes decoded from `start` on; false where a 5-bit code
-  /// stands for no nibble.
+  /// `out.size()` bytes decoded from bit `start` on; false where a 5-bit
+  /// code stands for no nibble.
   bool decode(std::size_t start, std::span<std::uint8_t> out) const {
-    std::size_t bit = start;
-    auto quintet = [&] {
-      unsigned code = 0;
-      for (unsigned i = 0; i < QuintetBits; ++i)
-        code = code << 1 | at(bit++);
-      return GcrTable[code];
-    };
+    std::size_t bit = start % count_;
+    // Most blocks lie within the data: read them without going round, four
+    // bytes from one 64-bit window while eight bytes of data are left.
+    if (bit / 8 + out.size() * BitsPerGcrByte / 8 + 8 <= bytes_.size()) {
+      const std::uint8_t *data = bytes_.data();
+      std::size_t done = 0;
+      for (; done + 4 <= out.size(); done += 4) {
+        const std::uint8_t *at = data + bit / 8;
+        std::uint64_t window = 0;
+        for (int i = 0; i < 8; ++i)
+          window = window << 8 | at[i];
+        std::uint64_t forty = window >> (24 - bit % 8);
+        for (unsigned k = 0; k < 4; ++k) {
+          std::int16_t value =
+              GcrByteTable[forty >> (3 - k) * BitsPerGcrByte & 0x3FF];
+          if (value == NoByte)
+            return false;
+          out[done + k] = static_cast<std::uint8_t>(value);
+        }
+        bit += 4 * BitsPerGcrByte;
+      }
+      for (std::uint8_t &byte : out.subspan(done)) {
+        const std::uint8_t *at = data + bit / 8;
+        unsigned window = unsigned{at[0]} << 16 | unsigned{at[1]} << 8 | at[2];
+        std::int16_t value =
+            GcrByteTable[window >> (24 - BitsPerGcrByte - bit % 8) & 0x3FF];
+        if (value == NoByte)
+          return false;
+        byte = static_cast<std::uint8_t>(value);
+        bit += BitsPerGcrByte;
+      }
+      return true;
+    }
     for (std::uint8_t &byte : out) {
-      std::uint8_t high = quintet();
-      std::uint8_t low = quintet();
-      if (high == NoNibble || low == NoNibble)
+      std::int16_t value = GcrByteTable[tenBitsAt(bit)];
+      if (value == NoByte)
         return false;
-      byte = static_cast<std::uint8_t>(high << 4 | low);
+      byte = static_cast<std::uint8_t>(value);
+      bit = (bit + BitsPerGcrByte) % count_;
     }
     return true;
   }
 
 private:
+  /// The ten bits from `bit` on: within the three bytes from its own,
+  /// which follow each other round the end.
+  unsigned tenBitsAt(std::size_t bit) const {
+    std::size_t n = bytes_.size();
+    std::size_t at = bit / 8;
+    unsigned window = unsigned{bytes_[at]} << 16 |
+                      unsigned{bytes_[(at + 1) % n]} << 8 |
+                      unsigned{bytes_[(at + 2) % n]};
+    return window >> (24 - BitsPerGcrByte - bit % 8) & 0x3FF;
+  }
+
   std::span<const std::uint8_t> bytes_;
   std::size_t count_;
 };
@@ -110,7 +175,9 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bytes, unsigned track,
   sectors = std::min<unsigned>(sectors, static_cast<unsigned>(tried.size()));
   for (std::size_t i = 0; i < starts.size(); ++i) {
     std::array<std::uint8_t, HeaderBytesUsed> header;
-    if (!bits.decode(starts[i], header) || header[0] != HeaderBlockId ||
+    // The block's first byte says what it is; most are data blocks.
+    if (!bits.decode(starts[i], std::span(header).first(1)) ||
+        header[0] != HeaderBlockId || !bits.decode(starts[i], header) ||
         header[HeaderTrackAt] != track)
       continue;
     unsigned sector = header[HeaderSectorAt];
@@ -128,34 +195,48 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bytes, unsigned track,
   return found;
 }
 
-std::span<const std::uint8_t> g64TrackData(std::span<const std::uint8_t> file,
-                                           unsigned track) {
-  if (track < 1 || file.size() <= TrackCountOffset)
-    return {};
-  std::size_t entry = 2 * (std::size_t{track} - 1); // full tracks only
-  if (entry >= file[TrackCountOffset])
-    return {};
-  std::size_t at = TrackTableOffset + TrackEntrySize * entry;
-  if (at + TrackEntrySize > file.size())
-    return {};
-  std::uint64_t offset = little32(file.subspan(at, TrackEntrySize));
-  if (offset == 0 || offset + TrackLengthSize > file.size())
-    return {};
-  std::size_t start = static_cast<std::size_t>(offset) + TrackLengthSize;
-  std::size_t length = file[offset] | std::size_t{file[offset + 1]} << 8;
-  return file.subspan(start, std::min(length, file.size() - start));
+G64Source::G64Source(std::unique_ptr<ImageSource> file)
+    : file_(std::move(file)),
+      fileSize_(std::min<std::uint64_t>(file_->size(), G64ReadLimit)) {}
+
+G64Source::G64Source(std::vector<std::uint8_t> file)
+    : G64Source(std::make_unique<MemoryImageSource>(std::move(file))) {}
+
+std::size_t G64Source::readFile(std::uint64_t offset,
+                                std::span<std::uint8_t> out) {
+  if (offset >= fileSize_)
+    return 0;
+  std::size_t within = static_cast<std::size_t>(
+      std::min<std::uint64_t>(out.size(), fileSize_ - offset));
+  return file_->readAt(offset, out.first(within));
 }
 
-G64Source::G64Source(std::vector<std::uint8_t> file) : file_(std::move(file)) {
-  if (file_.size() > G64ReadLimit)
-    file_.resize(G64ReadLimit);
+std::vector<std::uint8_t> G64Source::trackData(unsigned number) {
+  std::array<std::uint8_t, TrackTableOffset> header{};
+  if (readFile(0, header) < header.size())
+    return {};
+  std::size_t entry = 2 * (std::size_t{number} - 1); // full tracks only
+  if (entry >= header[TrackCountOffset])
+    return {};
+  std::array<std::uint8_t, TrackEntrySize> offsetBytes{};
+  if (readFile(TrackTableOffset + TrackEntrySize * entry, offsetBytes) <
+      offsetBytes.size())
+    return {};
+  std::uint64_t offset = little32(offsetBytes);
+  std::array<std::uint8_t, TrackLengthSize> lengthBytes{};
+  if (offset == 0 || readFile(offset, lengthBytes) < lengthBytes.size())
+    return {};
+  std::size_t length = lengthBytes[0] | std::size_t{lengthBytes[1]} << 8;
+  std::vector<std::uint8_t> data(length);
+  data.resize(readFile(offset + TrackLengthSize, data));
+  return data;
 }
 
 const TrackSectors &G64Source::track(unsigned number) {
-  std::optional<TrackSectors> &decoded = tracks_[number];
+  std::unique_ptr<TrackSectors> &decoded = tracks_[number];
   if (!decoded)
-    decoded = decodeGcrTrack(g64TrackData(file_, number), number,
-                             G64Layout.sectorsOnTrack(number));
+    decoded = std::make_unique<TrackSectors>(decodeGcrTrack(
+        trackData(number), number, G64Layout.sectorsOnTrack(number)));
   return *decoded;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,28 +28,34 @@ using TrackSectors = std::array<std::optional<SectorBytes>, 21>;
 TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bits, unsigned track,
                             unsigned sectors);
 
-/// The GCR data of full track `track` in a G64 file: none where the track
-/// table has no entry for it, the entry is 0, or the entry or its length
-/// field lies beyond the file; data running past the end is cut there.
-std::span<const std::uint8_t> g64TrackData(std::span<const std::uint8_t> file,
-                                           unsigned track);
-
 /// The G64 file as the bytes of a D64 of tracks 1 to 42 (G64Layout): each
-/// track decoded the first time one of its sectors is read; a missing
-/// sector reads as zeros.
+/// track read and decoded the first time one of its sectors is read; a
+/// missing sector reads as zeros. Full track t is entry 2(t-1) of the track
+/// table, which has as many entries as the header's count; an entry of 0,
+/// or an entry, a length field or data beyond the file, means no track;
+/// data that runs past the file's end is cut there. Only the file's first
+/// G64ReadLimit bytes count.
 class G64Source final : public ImageSource {
 public:
-  /// `file` holds at most G64ReadLimit bytes of the file.
+  explicit G64Source(std::unique_ptr<ImageSource> file);
+  /// A G64 file held in memory.
   explicit G64Source(std::vector<std::uint8_t> file);
+
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override;
   std::uint64_t size() override;
+  void close() override { file_->close(); }
 
 private:
   const TrackSectors &track(unsigned number);
+  /// Bytes of the file within its first G64ReadLimit; fewer at its end.
+  std::size_t readFile(std::uint64_t offset, std::span<std::uint8_t> out);
+  std::vector<std::uint8_t> trackData(unsigned number);
 
-  std::vector<std::uint8_t> file_;
-  std::array<std::optional<TrackSectors>, MaxTracks + 1> tracks_;
+  std::unique_ptr<ImageSource> file_;
+  std::uint64_t fileSize_;
+  // Held apart, so that the tracks never read take no room.
+  std::array<std::unique_ptr<TrackSectors>, MaxTracks + 1> tracks_;
 };
 
 } // namespace tvx

@@ -67,14 +67,12 @@ std::optional<ImageSet::Image> ImageSet::first() {
                   layoutForLength(payload)),
         std::nullopt};
   }
-  case ImageShape::G64: {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
-        std::min<std::uint64_t>(file_->size(), G64ReadLimit)));
-    bytes.resize(bytes.empty() ? 0 : file_->readAt(0, bytes));
-    return Image{
-        DiskImage(std::make_unique<G64Source>(std::move(bytes)), G64Layout),
-        std::nullopt};
-  }
+  case ImageShape::G64:
+    // Read a track at a time, as its sectors are asked for.
+    return Image{DiskImage(std::make_unique<G64Source>(
+                               std::make_unique<SliceImageSource>(*file_, 0)),
+                           G64Layout),
+                 std::nullopt};
   case ImageShape::Gzip: {
     Content content = gunzip(*file_, budget_);
     // A gzip file's content is read as a file is, but for a container.

@@ -86,7 +86,7 @@ unsigned tryEveryFallbackName(const std::string &text,
                               ImageFileFinder &finder) {
   unsigned names = 0;
   forEachFallbackName(readCommandText(std::vector<std::string>{text}), ".D64",
-                      [&](const RunOptions &name) {
+                      [&](const NameCandidate &name) {
                         ++names;
                         EXPECT_EQ(finder.open(name.imageName, name.typedName),
                                   nullptr);

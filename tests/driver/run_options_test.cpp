@@ -70,8 +70,9 @@ TEST(ParseCommandLine, ImageNamesAndPaging) {
 TEST(ForEachFallbackName, LongestPartFirstAsItStandsThenWithTheSuffix) {
   std::vector<std::string> tried;
   forEachFallbackName(
-      read({"Old Disks/a.d64", "/c"}), ".D64", [&](const RunOptions &o) {
-        tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
+      read({"Old Disks/a.d64", "/c"}), ".D64", [&](const NameCandidate &o) {
+        tried.push_back(std::string(o.typedName) +
+                        (o.pagingEnabled ? "" : " (no paging)"));
         return false;
       });
   EXPECT_EQ(tried, (std::vector<std::string>{
@@ -104,21 +105,23 @@ TEST(ParseCommandLine, AnotherKindsEndingInPlaceOfD64) {
 
 TEST(ForEachFallbackName, AnotherKindsEndingAsItStandsThenAppended) {
   std::vector<std::string> tried;
-  forEachFallbackName(read({"my disk.d81"}), ".D81", [&](const RunOptions &o) {
-    tried.push_back(o.imageName);
-    return false;
-  });
+  forEachFallbackName(read({"my disk.d81"}), ".D81",
+                      [&](const NameCandidate &o) {
+                        tried.push_back(std::string(o.imageName));
+                        return false;
+                      });
   EXPECT_EQ(tried, (std::vector<std::string>{"MY DISK.D81", "MY DISK.D81.D81",
                                              "MY.D81"}));
 }
 
 TEST(ForEachGzipName, PartsThatEndInGzAsTheyStand) {
   std::vector<std::string> tried;
-  forEachGzipName(
-      read({"old disks/games.d64.gz", "/c"}), [&](const RunOptions &o) {
-        tried.push_back(o.typedName + (o.pagingEnabled ? "" : " (no paging)"));
-        return false;
-      });
+  forEachGzipName(read({"old disks/games.d64.gz", "/c"}),
+                  [&](const NameCandidate &o) {
+                    tried.push_back(std::string(o.typedName) +
+                                    (o.pagingEnabled ? "" : " (no paging)"));
+                    return false;
+                  });
   EXPECT_EQ(tried,
             (std::vector<std::string>{"old disks/games.d64.gz (no paging)"}));
 }

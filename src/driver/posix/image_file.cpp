@@ -22,11 +22,6 @@ namespace {
 
 constexpr char Separator = '/';
 
-bool exists(const std::string &path) {
-  struct stat st;
-  return sys::lstat(path.c_str(), &st) == 0;
-}
-
 /// An open file read with positioned reads; it owns the descriptor.
 class FileImageSource final : public ImageSource {
 public:
@@ -84,10 +79,11 @@ private:
 } // namespace
 
 struct ImageFileFinder::Cache {
-  /// One component as it was found: the entry's host name, and whether
-  /// there is such an entry at all (below one that is missing nothing is).
+  /// One component as it was found: the entry's host name (a view of the
+  /// name looked up or of the folder's cached listing), and whether there
+  /// is such an entry at all (below one that is missing nothing is).
   struct Match {
-    std::string name;
+    std::string_view name;
     bool found;
   };
 
@@ -105,7 +101,14 @@ struct ImageFileFinder::Cache {
   std::string hostPath;
   std::vector<Level> levels;
   std::size_t lookups = 0;
-  bool lastReachable = true; // the last name's folders were all found
+  std::string scratch;  // a path being tried, its room kept between tries
+  std::string resolved; // the last name resolved
+
+  bool exists(const std::string &folder, std::string_view name) {
+    scratch.assign(folder).append(name);
+    struct stat st;
+    return sys::lstat(scratch.c_str(), &st) == 0;
+  }
   // Folder listings by their host path; only folders that exist are listed.
   std::map<std::string, std::vector<std::string>, std::less<>> listings;
 
@@ -130,17 +133,17 @@ struct ImageFileFinder::Cache {
     ++lookups;
     if (rulesName.empty() || rulesName == "." || rulesName == ".." ||
         rulesName.size() > NAME_MAX)
-      return {std::string(rulesName), true};
-    if (exists(folder + std::string(rulesName)))
-      return {std::string(rulesName), true};
+      return {rulesName, true};
+    if (exists(folder, rulesName))
+      return {rulesName, true};
     // Direct, before listing: a folder may be entered but not listed.
-    if (typedName != rulesName && exists(folder + std::string(typedName)))
-      return {std::string(typedName), true};
+    if (typedName != rulesName && exists(folder, typedName))
+      return {typedName, true};
     for (const std::string &name : listing(folder)) {
       if (equalIgnoringAsciiCase(name, rulesName))
         return {name, true}; // the listing is sorted: the first in byte order
     }
-    return {std::string(rulesName), false};
+    return {rulesName, false};
   }
 
   /// Keeps the levels that `rules` and `typed` begin with and drops the
@@ -169,12 +172,36 @@ struct ImageFileFinder::Cache {
     hostPath.resize(levels.empty() ? 0 : levels.back().hostEnd);
   }
 
+  /// Resolves a whole name into `resolved`; whether an entry of that name
+  /// was found, so that the name may open.
+  bool resolve(std::string_view rulesName, std::string_view typedName) {
+    // Upper-casing touches only letters, so both spellings split alike.
+    if (typedName.size() != rulesName.size())
+      typedName = rulesName;
+    std::size_t folderEnd = rulesName.rfind(Separator) + 1; // 0 when none
+    keepCommonLevels(rulesName.substr(0, folderEnd),
+                     typedName.substr(0, folderEnd));
+    for (std::size_t start = rulesKey.size(); start < folderEnd;) {
+      std::size_t end = rulesName.find(Separator, start);
+      addLevel(rulesName.substr(start, end - start),
+               typedName.substr(start, end - start));
+      start = end + 1;
+    }
+    std::string_view rulesLast = rulesName.substr(folderEnd);
+    bool reachable = levels.empty() || levels.back().found;
+    Match last = reachable
+                     ? match(hostPath, rulesLast, typedName.substr(folderEnd))
+                     : Match{rulesLast, false};
+    resolved.assign(hostPath).append(last.name);
+    return last.found;
+  }
+
   /// Adds the folder `rulesPart` (typed `typedPart`) below the last level.
   void addLevel(std::string_view rulesPart, std::string_view typedPart) {
     bool parentFound = levels.empty() || levels.back().found;
     // Below a folder that is missing nothing is there to look up.
     Match m = parentFound ? match(hostPath, rulesPart, typedPart)
-                          : Match{std::string(rulesPart), false};
+                          : Match{rulesPart, false};
     hostPath.append(m.name).push_back(Separator);
     rulesKey.append(rulesPart).push_back(Separator);
     typedKey.append(typedPart).push_back(Separator);
@@ -189,37 +216,19 @@ std::size_t ImageFileFinder::lookups() const { return cache_->lookups; }
 
 std::string ImageFileFinder::resolve(std::string_view rulesName,
                                      std::string_view typedName) {
-  // Upper-casing touches only letters, so both spellings split alike.
-  if (typedName.size() != rulesName.size())
-    typedName = rulesName;
-  std::size_t folderEnd = rulesName.rfind(Separator) + 1; // 0 when none
-  Cache &cache = *cache_;
-  cache.keepCommonLevels(rulesName.substr(0, folderEnd),
-                         typedName.substr(0, folderEnd));
-  for (std::size_t start = cache.rulesKey.size(); start < folderEnd;) {
-    std::size_t end = rulesName.find(Separator, start);
-    cache.addLevel(rulesName.substr(start, end - start),
-                   typedName.substr(start, end - start));
-    start = end + 1;
-  }
-  std::string_view rulesLast = rulesName.substr(folderEnd);
-  std::string_view typedLast = typedName.substr(folderEnd);
-  cache.lastReachable = cache.levels.empty() || cache.levels.back().found;
-  if (!cache.lastReachable)
-    return cache.hostPath + std::string(rulesLast);
-  return cache.hostPath +
-         cache.match(cache.hostPath, rulesLast, typedLast).name;
+  cache_->resolve(rulesName, typedName);
+  return cache_->resolved;
 }
 
 std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
                                                    std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)
     return nullptr;
-  std::string path = resolve(rulesName, typedName);
-  // Nothing opens below a folder that is not there: no call is needed to
-  // know it, however many names are tried below it.
-  if (!cache_->lastReachable)
+  // A name that is not there, below a folder that is not there or in one
+  // whose entries say so, opens nothing: no call is needed to know it.
+  if (!cache_->resolve(rulesName, typedName))
     return nullptr;
+  const std::string &path = cache_->resolved;
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   int fd =
       sys::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
