@@ -6,7 +6,7 @@ completion=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-touch games.d64 GALAXY.D64 garden.txt
+touch games.d64 GALAXY.D64 garden.txt gamma.D81 gala.zip gauge.d64.gz
 mkdir gadgets
 
 offers() { # words...: what the completion offers for the last one, sorted
@@ -21,7 +21,7 @@ expect() { # what, expected, actual
   echo "ok: $1"
 }
 
-expect "tvx ga" "$(printf 'GALAXY.D64\ngadgets/\ngames.d64')" "$(offers tvx ga)"
+expect "tvx ga" "$(printf 'GALAXY.D64\ngadgets/\ngala.zip\ngames.d64\ngamma.D81\ngauge.d64.gz')" "$(offers tvx ga)"
 expect "tvx gad" "gadgets/" "$(offers tvx gad)"
 expect "tvx gar: no text file" "" "$(offers tvx gar)"
 expect "the switch" "/C" "$(offers tvx games /c | grep -x /C)"
