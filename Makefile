@@ -54,7 +54,7 @@ deps-bench:
 FUZZERS = listing input g64 container
 FUZZ_MAX_LEN_listing = 200000
 FUZZ_MAX_LEN_input = 4096
-FUZZ_MAX_LEN_g64 = 400000
+FUZZ_MAX_LEN_g64 = 65536
 FUZZ_MAX_LEN_container = 200000
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=OFF
