@@ -109,32 +109,31 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
 
 /// Every signal that a program may catch and whose default action ends it,
 /// found by trying each one on a child of the test with the default action
-/// in place; SIGPIPE, which tvx ignores on purpose, is left out. The C
-/// library's reserved signals (Linux's 32 and 33) count: the kernel lets
-/// anyone catch them.
+/// in place and the signal unblocked; SIGPIPE, which tvx ignores on
+/// purpose, is left out. The C library's reserved signals (Linux's 32 and
+/// 33) count: the kernel lets anyone catch them.
 std::vector<int> signalsThatEndByDefault() {
   std::vector<int> found;
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (sig == SIGPIPE)
       continue;
-    bool reserved = sig >= 32 && sig < SIGRTMIN;
     pid_t child = ::fork();
     if (child == 0) {
       rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
-      if (!reserved) {
-        struct sigaction caught {};
-        caught.sa_handler = [](int) {};
-        if (::sigaction(sig, &caught, nullptr) != 0)
-          ::_exit(2); // no program may catch it
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        ::sigaction(sig, &byDefault, nullptr);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-      }
+      // Through the kernel's own calls, which take the C library's
+      // reserved signals too, whatever this process was handed.
+      struct sigaction caught {};
+      caught.sa_handler = [](int) {};
+      if (system_facts::setAction(sig, &caught, nullptr) != 0)
+        ::_exit(2); // no program may catch it
+      struct sigaction byDefault {};
+      byDefault.sa_handler = SIG_DFL;
+      system_facts::setAction(sig, &byDefault, nullptr);
+      sigset_t only;
+      sigemptyset(&only);
+      system_facts::addToSet(only, sig);
+      system_facts::setMask(SIG_UNBLOCK, &only, nullptr);
       ::kill(::getpid(), sig);
       ::_exit(0); // ignored, or it continued
     }

@@ -1,6 +1,8 @@
 // Process and pseudo-terminal helpers for end-to-end tests.
 #include "support/process.h"
 
+#include "console/posix/system_facts.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -75,6 +77,20 @@ int msSince(std::chrono::steady_clock::time_point start) {
                               .count());
 }
 
+/// What a program started from a login shell is handed: every signal at
+/// its default action and none blocked, whatever the test itself was
+/// handed (a background job ignores SIGINT; some builders block 32 and 33).
+void startAfresh() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP)
+      system_facts::setAction(sig, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  system_facts::setMask(SIG_SETMASK, &none, nullptr);
+}
+
 /// A sanitizer's report among what a program wrote to standard error, or
 /// nothing: tvx itself never writes there.
 std::string_view sanitizerReport(std::string_view errors) {
@@ -104,6 +120,7 @@ pid_t spawn(const std::vector<std::string> &command, const std::string &cwd,
   pid_t pid = ::fork();
   if (pid != 0)
     return pid;
+  startAfresh();
   int in = ::open(inputPath.c_str(), O_RDONLY);
   int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(in, STDIN_FILENO);
@@ -262,6 +279,7 @@ PtySession::PtySession(const Options &options) : options_(options) {
     throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ == 0) {
+    startAfresh();
     // The terminal's other end is the test's alone: closing it hangs up.
     ::close(master_);
     if (otherMaster_ >= 0)
