@@ -3,7 +3,7 @@
 # are missing. Extra groups by name: fuzz, bench, windows, arm64, packages.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev groff-base zlib1g-dev)
+packages=(cmake make g++ libgtest-dev groff-base zlib1g-dev bash-completion)
 foreign=() # architectures the packages need beside the machine's own
 for group in "$@"; do
   case "$group" in

@@ -349,11 +349,15 @@ PtySession::PtySession(const Options &options) : options_(options) {
 
     ::dup2(slave_, STDIN_FILENO);
     ::dup2(slave_, STDOUT_FILENO);
-    // A sanitizer's report goes where the test can read it.
-    int errors = ::open(errorsDir_.file("errors").c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(errors, STDERR_FILENO);
-    ::close(errors);
+    if (options.errorsOnTerminal) {
+      ::dup2(slave_, STDERR_FILENO);
+    } else {
+      // A sanitizer's report goes where the test can read it.
+      int errors = ::open(errorsDir_.file("errors").c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(errors, STDERR_FILENO);
+      ::close(errors);
+    }
     if (options.stdinFile) {
       int in = ::open(options.stdinFile->c_str(), O_RDONLY);
       ::dup2(in, STDIN_FILENO);

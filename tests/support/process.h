@@ -106,6 +106,9 @@ public:
     /// The run may end with a sanitizer's report (a fault it was sent, in
     /// a sanitizer build); any other report fails the test.
     bool sanitizerMayReport = false;
+    /// Standard error on the terminal too, as an interactive shell draws
+    /// its prompt and its line there; no sanitizer report is looked for.
+    bool errorsOnTerminal = false;
   };
   explicit PtySession(const Options &options);
   ~PtySession();

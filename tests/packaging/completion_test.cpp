@@ -1,0 +1,146 @@
+// The bash completion in a real interactive bash on a pseudo-terminal, with
+// bash-completion loaded as a user's shell has it: a line is typed, Tab
+// pressed, and the screen read.
+#include "support/process.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace tvx::test {
+namespace {
+
+const std::string Helpers = "/usr/share/bash-completion/bash_completion";
+const std::string Completion =
+    std::string(TVX_SOURCE_DIR) + "/packaging/bash-completion/tvx";
+const std::string Ready = "@ready@ ";
+
+class InteractiveBash {
+public:
+  InteractiveBash(const TempDir &dir, const TempDir &home) {
+    // tvx itself is a function that shows the words it was given, so that
+    // Enter after a completion shows what the line came to.
+    dir.write("rc", "source " + Helpers + "\nsource " + Completion + "\nPS1='" +
+                        Ready +
+                        "'\nbind 'set bell-style none'\n"
+                        "tvx() { printf '<%s>' \"$@\"; echo; }\n");
+    PtySession::Options options;
+    options.command = {"bash", "--noprofile", "--rcfile", dir.file("rc"), "-i"};
+    options.cwd = dir.path();
+    options.errorsOnTerminal = true;
+    options.environment = {"HOME=" + home.path(), "INPUTRC=/dev/null",
+                           "TERM=dumb"};
+    pty_.emplace(options);
+    EXPECT_TRUE(pty_->waitFor(Ready));
+  }
+  ~InteractiveBash() {
+    pty_->send("\x15"
+               "exit\n");
+    pty_->finish();
+  }
+
+  /// Types `keys` and waits until `shown` is on the screen after them.
+  bool type(const std::string &keys, const std::string &shown) {
+    std::size_t from = pty_->screen().size();
+    pty_->send(keys);
+    return pty_->waitFor(shown, from);
+  }
+  /// What has come on the screen since `from`.
+  std::string since(std::size_t from) const {
+    return pty_->screen().substr(from);
+  }
+  std::size_t mark() const { return pty_->screen().size(); }
+
+private:
+  std::optional<PtySession> pty_;
+};
+
+class Completion : public testing::Test {
+protected:
+  void SetUp() override {
+    if (::access(Helpers.c_str(), R_OK) != 0)
+      GTEST_SKIP() << "bash-completion is not installed";
+  }
+  void touch(const std::string &name) { dir.write(name, ""); }
+  void folder(const std::string &name) {
+    std::filesystem::create_directories(dir.file(name));
+  }
+  TempDir dir;
+  TempDir home;
+};
+
+TEST_F(Completion, IntoAFolderWithABlankInItsName) {
+  folder("gap dir");
+  dir.write("gap dir/inside.d64", "");
+  dir.write("gap dir/notes.txt", "");
+  InteractiveBash bash(dir, home);
+  EXPECT_TRUE(bash.type("tvx gap\t", "tvx gap\\ dir/"));
+  EXPECT_TRUE(bash.type("\t\n", "<gap dir/inside.d64>"));
+}
+
+TEST_F(Completion, AQuotedStart) {
+  touch("my disk.d64");
+  InteractiveBash bash(dir, home);
+  EXPECT_TRUE(bash.type("tvx \"my\t", "\"my disk.d64\" "));
+  EXPECT_TRUE(bash.type("\n", "<my disk.d64>"));
+}
+
+TEST_F(Completion, TheHomeFolderStaysATilde) {
+  std::filesystem::create_directories(home.file("Disks"));
+  InteractiveBash bash(dir, home);
+  EXPECT_TRUE(bash.type("tvx ~/Di\t", "tvx ~/Disks/"));
+  std::string expanded = "<";
+  expanded.append(home.file("Disks")).append("/>");
+  EXPECT_TRUE(bash.type("\n", expanded));
+}
+
+TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
+  for (const char *name : {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip",
+                           "gauge.d64.gz", "gang.g64", "garden.txt"})
+    touch(name);
+  folder("gadgets");
+  InteractiveBash bash(dir, home);
+  std::size_t from = bash.mark();
+  ASSERT_TRUE(bash.type("tvx ga\t\t", "gauge.d64.gz"));
+  std::string listed = bash.since(from);
+  for (const char *name :
+       {"games.d64", "gamma.D81", "gala.Zip", "gang.g64", "gadgets/"})
+    EXPECT_NE(listed.find(name), std::string::npos) << name;
+  EXPECT_EQ(listed.find("garden.txt"), std::string::npos);
+  // The start of a name in the case it has, as for every other command.
+  from = bash.mark();
+  EXPECT_TRUE(bash.type("\x15"
+                        "tvx GA\t\n",
+                        "<GALAXY.D64>"))
+      << testing::PrintToString(bash.since(from));
+}
+
+TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
+  touch("games.d64");
+  InteractiveBash bash(dir, home);
+  EXPECT_TRUE(bash.type("tvx games.d64 /c\t\n", "<games.d64></C>"));
+  // Offered in the list: shown there, as a file name, without its "/".
+  EXPECT_TRUE(bash.type("tvx games.d64 \t\t", "\nC "));
+  // A lone "/" starts the switch as much as a path.
+  EXPECT_TRUE(bash.type("\x15"
+                        "tvx /\t\t",
+                        "\nC "));
+}
+
+TEST_F(Completion, FailglobPrintsNothingAndKeepsTheShellsOptions) {
+  touch("games.d64");
+  InteractiveBash bash(dir, home);
+  ASSERT_TRUE(bash.type("shopt -s failglob\n", Ready));
+  std::size_t from = bash.mark();
+  ASSERT_TRUE(bash.type("tvx qq\t", "tvx qq"));
+  EXPECT_TRUE(bash.type("\x15"
+                        "shopt nocaseglob nullglob\n",
+                        Ready));
+  std::string after = bash.since(from);
+  EXPECT_EQ(after.find("no match"), std::string::npos);
+  EXPECT_NE(after.find("nocaseglob     \toff"), std::string::npos) << after;
+  EXPECT_NE(after.find("nullglob       \toff"), std::string::npos) << after;
+}
+
+} // namespace
+} // namespace tvx::test
