@@ -1,5 +1,8 @@
 # Front door: `make run` builds and lists the example image, `make test`
 # builds and runs every test.
+# The builds that make starts say nothing of the folders they enter.
+MAKEFLAGS += --no-print-directory
+
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
@@ -14,30 +17,37 @@ WINDOWS_DIR ?= build-windows
 WINE64 ?= /usr/lib/wine/wine64
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
-.PHONY: all build run test test-plain test-sanitize demo deps deps-fuzz deps-bench fuzz \
-	install package bench clean deps-windows windows test-windows package-windows \
-	deps-arm64 arm64 test-arm64 package-arm64 deps-packages check-packages bench-windows
+.PHONY: all build run test test-plain test-sanitize demo deps deps-tests deps-fuzz \
+	deps-bench fuzz install uninstall package bench clean deps-windows windows \
+	test-windows package-windows deps-arm64 arm64 test-arm64 package-arm64 \
+	deps-packages check-packages bench-windows
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+deps-tests:
+	@scripts/install-deps.sh tests
+
 build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# tvx alone, quietly: what the tests need is built by `make test`.
+run: deps
+	@scripts/quietly.sh "configuring $(BUILD_DIR)" cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	@scripts/quietly.sh "building $(BUILD_DIR)/tvx" cmake --build $(BUILD_DIR) -j $(JOBS) --target tvx
 	$(BUILD_DIR)/tvx examples/demo.d64
 
 # Every test twice: in the normal build, then built with ASan and UBSan.
 test: test-plain test-sanitize
 
 # The wine tests, where configured, run in test-windows.
-test-plain: build
+test-plain: build deps-tests
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE wine
 
-test-sanitize: deps
+test-sanitize: deps deps-tests
 	cmake -S . -B $(ASAN_DIR) -DTVX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
@@ -74,6 +84,12 @@ demo: build
 # Stripped, as the package is.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+# Removes what `make install` put in place, by the list it left behind.
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || \
+	  { echo "nothing installed from $(BUILD_DIR)" >&2; exit 1; }
+	xargs rm -fv < $(BUILD_DIR)/install_manifest.txt
 
 # A Debian package of the release build in $(BUILD_DIR).
 package: build
