@@ -55,6 +55,22 @@ string(FIND "${manual}" "Explorer" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "tvx.txt says nothing of Explorer")
 endif()
+# Plain text for Notepad: left-aligned, no word broken over two lines, and
+# the mouse clicked in the console window.
+if(manual MATCHES "[a-z]-
+" OR manual MATCHES "[a-z,;]  +[a-z]")
+  message(FATAL_ERROR "tvx.txt is hyphenated or justified")
+endif()
+string(FIND "${manual}" "in the terminal" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "tvx.txt speaks of the terminal, not the console window")
+endif()
+foreach(needed "Notepad" "chcp 65001" "unzipped")
+  string(FIND "${readme}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.txt says nothing of ${needed}")
+  endif()
+endforeach()
 
 file(SHA256 "${root}/examples/demo.d64" zipped)
 file(SHA256 "${DEMO}" bundled)

@@ -4,6 +4,7 @@
 
 #include "base/run_failure.h"
 #include "base/windows/utf16.h"
+#include "driver/long_path.h"
 #include "driver/run_options.h"
 
 namespace tvx {
@@ -60,6 +61,25 @@ private:
   HANDLE file_;
 };
 
+/// The path made absolute, and in its extended form where it is longer
+/// than the old limit, so that it opens whatever the machine's long-path
+/// setting says.
+std::wstring fullPathOf(const std::wstring &path) {
+  DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0)
+    return path;
+  std::wstring full(length, L'\0');
+  length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size())
+    return path;
+  full.resize(length);
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  std::u16string extended = extendedLengthPath(std::u16string_view(
+      reinterpret_cast<const char16_t *>(full.data()), full.size()));
+  return std::wstring(reinterpret_cast<const wchar_t *>(extended.data()),
+                      extended.size());
+}
+
 } // namespace
 
 struct ImageFileFinder::Cache {};
@@ -80,7 +100,7 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
                                                    std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)
     return nullptr;
-  std::wstring path = toUtf16(resolve(rulesName, typedName));
+  std::wstring path = fullPathOf(toUtf16(resolve(rulesName, typedName)));
   // Others may go on reading, writing or even deleting it: tvx reads a
   // snapshot of whatever is there, as on other systems.
   HANDLE file =
