@@ -1,10 +1,12 @@
 // tvx against files and outputs that fight back: it ends promptly, says
 // "File not found" where it cannot read, and never changes the image.
+#include "support/archive_builder.h"
 #include "support/image_builder.h"
 #include "support/output_check.h"
 #include "support/process.h"
 #include "support/texts.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -106,6 +108,46 @@ TEST(HostileFiles, ImageIsUnchangedAfterEveryKindOfRun) {
   EXPECT_EQ(st1.st_mtim.tv_sec, st2.st_mtim.tv_sec);
   EXPECT_EQ(st1.st_mtim.tv_nsec, st2.st_mtim.tv_nsec);
   EXPECT_EQ(st1.st_ctim.tv_nsec, st2.st_ctim.tv_nsec);
+}
+
+TEST(HostileFiles, ContainersAreUnpackedInMemoryOnly) {
+  // Folders anyone may write to, the image's and TMPDIR: nothing new
+  // comes into either, and the archive stays as it was.
+  std::optional<std::vector<std::string>> asUser = unprivilegedPrefix();
+  if (!asUser)
+    GTEST_SKIP() << "root, and no setpriv to drop to another user";
+  TempDir dir;
+  TempDir scratch;
+  ::chmod(dir.path().c_str(), 0777);
+  ::chmod(scratch.path().c_str(), 0777);
+  std::vector<std::uint8_t> zip =
+      ZipBuilder()
+          .add("one.d64", D64Builder().addFiles(3).bytes())
+          .add("two.d81", D81Builder().addFiles(3).bytes())
+          .build();
+  dir.write("disks.zip", std::string(zip.begin(), zip.end()));
+  std::vector<std::uint8_t> gz = gzipOf(D71Builder().addFiles(3).bytes());
+  dir.write("side.d71.gz", std::string(gz.begin(), gz.end()));
+  auto entries = [](const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> before = entries(dir.path());
+  std::vector<std::string> prefix = *asUser;
+  prefix.insert(prefix.begin(), {"env", "TMPDIR=" + scratch.path()});
+  for (const char *name : {"disks", "side.d71.gz"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = runTvx({name, "/c"}, KeyFiller, dir.path(), prefix);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
+  }
+  EXPECT_EQ(entries(dir.path()), before);
+  EXPECT_TRUE(entries(scratch.path()).empty());
+  EXPECT_EQ(readFile(dir.file("disks.zip")),
+            std::string(zip.begin(), zip.end()));
 }
 
 } // namespace
