@@ -57,8 +57,7 @@ if(at EQUAL -1)
 endif()
 # Plain text for Notepad: left-aligned, no word broken over two lines, and
 # the mouse clicked in the console window.
-if(manual MATCHES "[a-z]-
-" OR manual MATCHES "[a-z,;]  +[a-z]")
+if(manual MATCHES "[a-z]-\r\n" OR manual MATCHES "[a-z][a-z,;]  +[a-z]")
   message(FATAL_ERROR "tvx.txt is hyphenated or justified")
 endif()
 string(FIND "${manual}" "in the terminal" at)
