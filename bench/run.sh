@@ -66,10 +66,13 @@ echo "== the same 144 files in every kind of image"
 for kind in d71 d81 g64; do
   "$build/tests/make_demo" "$work/full.$kind" "full-$kind"
 done
-"$build/tests/make_demo" "$work/full.d64.gz" full-gz
-for file in full.d71 full.d81 full.g64 full.d64.gz; do
+# In a folder of its own: beside full.d64 the name full.d64.gz opens that.
+mkdir "$work/packed"
+"$build/tests/make_demo" "$work/packed/full.d64.gz" full-gz
+for file in full.d71 full.d81 full.g64 packed/full.d64.gz; do
   "$tvx" "$work/$file" /C < "$work/keys" > "$work/out"
   grep -q "BLOCKS FREE" "$work/out" || { echo "$file did not list" >&2; exit 1; }
+  grep -qi "Disk image .*${file##*/}" "$work/out" || { echo "$file: another file listed" >&2; exit 1; }
 done
 if command -v valgrind > /dev/null; then
   i_d64=$(count "$tvx" "$image" /C < "$work/keys")
@@ -77,13 +80,13 @@ if command -v valgrind > /dev/null; then
     i=$(count "$tvx" "$work/full.$kind" /C < "$work/keys")
     echo "instructions $kind/d64: $i / $i_d64 = $(python3 -c "print(round($i / $i_d64, 2))")"
   done
-  i_gz=$(count "$tvx" "$work/full.d64.gz" /C < "$work/keys")
-  i_gzip=$(count gzip -dc "$work/full.d64.gz")
+  i_gz=$(count "$tvx" "$work/packed/full.d64.gz" /C < "$work/keys")
+  i_gzip=$(count gzip -dc "$work/packed/full.d64.gz")
   echo "instructions tvx .d64.gz / gzip -dc: $i_gz / $i_gzip = $(python3 -c "print(round($i_gz / $i_gzip, 2))")"
 fi
 if command -v hyperfine > /dev/null; then
   hyperfine -N --warmup 20 --runs "$runs" --export-json "$work/gz.json" \
-    "sh -c '$tvx $work/full.d64.gz /C < $work/keys > /dev/null'" \
-    "sh -c 'gzip -dc $work/full.d64.gz > /dev/null'"
+    "sh -c '$tvx $work/packed/full.d64.gz /C < $work/keys > /dev/null'" \
+    "sh -c 'gzip -dc $work/packed/full.d64.gz > /dev/null'"
   echo "wall-time ratio tvx .d64.gz / gzip -dc: $(python3 -c "import json;r=json.load(open('$work/gz.json'))['results'];print(round(r[0]['mean'] / r[1]['mean'], 2))")"
 fi
