@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -109,20 +110,21 @@ struct ImageFileFinder::Cache {
     struct stat st;
     return sys::lstat(scratch.c_str(), &st) == 0;
   }
-  // Folder listings by their host path; only folders that exist are listed.
-  std::map<std::string, std::vector<std::string>, std::less<>> listings;
+  // Folder listings by their host path, each name ended by a NUL (which no
+  // name holds), in the order read: one allocation a folder, not one a
+  // name. Only folders that exist are listed.
+  std::map<std::string, std::string, std::less<>> listings;
 
-  const std::vector<std::string> &listing(const std::string &folder) {
+  const std::string &listing(const std::string &folder) {
     auto at = listings.find(folder);
     if (at != listings.end())
       return at->second;
-    std::vector<std::string> names;
+    std::string names;
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = ::readdir(dir))
-        names.emplace_back(entry->d_name);
+        names.append(entry->d_name).push_back('\0');
       ::closedir(dir);
     }
-    std::sort(names.begin(), names.end());
     return listings.emplace(folder, std::move(names)).first->second;
   }
 
@@ -139,10 +141,19 @@ struct ImageFileFinder::Cache {
     // Direct, before listing: a folder may be entered but not listed.
     if (typedName != rulesName && exists(folder, typedName))
       return {typedName, true};
-    for (const std::string &name : listing(folder)) {
-      if (equalIgnoringAsciiCase(name, rulesName))
-        return {name, true}; // the listing is sorted: the first in byte order
+    // Of several entries that differ only in case, the first in byte order,
+    // whatever order the folder reads in.
+    std::optional<std::string_view> first;
+    std::string_view names = listing(folder);
+    for (std::size_t start = 0; start < names.size();) {
+      std::size_t end = names.find('\0', start);
+      std::string_view name = names.substr(start, end - start);
+      if (equalIgnoringAsciiCase(name, rulesName) && (!first || name < *first))
+        first = name;
+      start = end + 1;
     }
+    if (first)
+      return {*first, true};
     return {rulesName, false};
   }
 
