@@ -83,8 +83,8 @@ int errorNamed(std::string_view name) {
   return EIO;
 }
 
-void readFaults(const char *spec) {
-  std::string_view rest = spec ? spec : "";
+void readFaults(const char *text) {
+  std::string_view rest = text ? text : "";
   while (!rest.empty()) {
     std::string_view one = rest.substr(0, rest.find(','));
     rest.remove_prefix(std::min(rest.size(), one.size() + 1));
