@@ -1,6 +1,8 @@
 // GCR decoding: syncs found bit by bit, 5 bits to 4, blocks round the end.
 #include "image/g64.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -35,11 +37,6 @@ constexpr std::array<std::uint8_t, 32> buildGcrTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 32> GcrTable = buildGcrTable();
-
-std::uint32_t little32(std::span<const std::uint8_t> at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 |
-         std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
 
 /// Ten bits to the byte their two 5-bit codes stand for, or NoByte.
 constexpr std::int16_t NoByte = -1;
@@ -226,7 +223,7 @@ std::vector<std::uint8_t> G64Source::trackData(unsigned number) {
   std::array<std::uint8_t, TrackLengthSize> lengthBytes{};
   if (offset == 0 || readFile(offset, lengthBytes) < lengthBytes.size())
     return {};
-  std::size_t length = lengthBytes[0] | std::size_t{lengthBytes[1]} << 8;
+  std::size_t length = little16(lengthBytes);
   std::vector<std::uint8_t> data(length);
   data.resize(readFile(offset + TrackLengthSize, data));
   return data;

@@ -1,6 +1,8 @@
 // The gzip header, as RFC 1952 lays it out.
 #include "image/gzip.h"
 
+#include "base/little_endian.h"
+
 #include <array>
 #include <optional>
 
@@ -47,7 +49,7 @@ Content gunzip(ImageSource &file, InflateBudget &budget) {
     std::array<std::uint8_t, ExtraLengthSize> length{};
     if (file.readAt(at, length) < length.size())
       return {};
-    at += ExtraLengthSize + (length[0] | std::uint64_t{length[1]} << 8);
+    at += ExtraLengthSize + little16(length);
   }
   for (std::uint8_t text : {NameFlag, CommentFlag}) {
     if (!(flags & text))

@@ -13,24 +13,17 @@ namespace {
 /// An image of `bytes`, held in memory: a G64's decoded sectors, an X64's
 /// after its header, or sectors one after another by their length.
 DiskImage imageOfContent(std::vector<std::uint8_t> bytes) {
-  switch (shapeOf(bytes)) {
-  case ImageShape::G64:
+  ImageShape shape = shapeOf(bytes);
+  if (shape == ImageShape::G64)
     return DiskImage(std::make_unique<G64Source>(std::move(bytes)), G64Layout);
-  case ImageShape::X64: {
+  if (shape == ImageShape::X64)
     bytes.erase(bytes.begin(),
                 bytes.begin() +
                     static_cast<std::ptrdiff_t>(
                         std::min<std::size_t>(X64HeaderSize, bytes.size())));
-    const DiskLayout &layout = layoutForLength(bytes.size());
-    return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
-                     layout);
-  }
-  default: {
-    const DiskLayout &layout = layoutForLength(bytes.size());
-    return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
-                     layout);
-  }
-  }
+  const DiskLayout &layout = layoutForLength(bytes.size());
+  return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
+                   layout);
 }
 
 bool isContainer(ImageShape shape) {

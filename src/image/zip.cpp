@@ -2,6 +2,8 @@
 // directory, central directory entries, local headers.
 #include "image/zip.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -37,15 +39,6 @@ constexpr std::size_t LocalExtraLengthAt = 28;
 constexpr std::uint16_t EncryptedFlag = 0x0001;
 constexpr std::uint16_t Stored = 0;
 constexpr std::uint16_t Deflated = 8;
-
-std::uint16_t little16(std::span<const std::uint8_t> at) {
-  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
-
-std::uint32_t little32(std::span<const std::uint8_t> at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 |
-         std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
 
 bool hasSignature(std::span<const std::uint8_t> at,
                   std::span<const std::uint8_t> signature) {

@@ -39,6 +39,15 @@ protected:
     options.cwd = dir.path();
     return options;
   }
+  /// Clicks to close, then expects a clean end: status 0 and the
+  /// terminal's settings as they were before tvx.
+  static ProcessResult clickToClose(PtySession &pty) {
+    pty.send(Click);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    return r;
+  }
   TempDir dir;
 };
 
@@ -254,10 +263,7 @@ TEST_F(TerminalTest, SignalsThatDoNotEndTvx) {
     EXPECT_FALSE(pty.endsWithin(300));
     EXPECT_EQ(pty.screen().find(MouseOff, before), std::string::npos);
     EXPECT_TRUE(sameTermios(pty.settings(), raw));
-    pty.send(Click);
-    ProcessResult r = pty.finish();
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    clickToClose(pty);
   }
 }
 
@@ -275,10 +281,7 @@ TEST_F(TerminalTest, StopFromOutsideThenContinueTakesTheTerminalAgain) {
   pty.signal(SIGCONT);
   EXPECT_TRUE(pty.waitForSettings(raw));
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  clickToClose(pty);
   EXPECT_EQ(pty.pendingInput(), "");
 }
 
@@ -295,10 +298,7 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   std::size_t stoppedAt = pty.screen().size();
   ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  clickToClose(pty);
 }
 
 TEST_F(TerminalTest, InputThatIsNotTheKeyboardIsReadLikeAFile) {
@@ -326,11 +326,8 @@ TEST_F(TerminalTest, InputThatIsNotTheKeyboardIsReadLikeAFile) {
       pty.sendOther("xyz\n");
     ASSERT_TRUE(pty.waitFor(MouseOn));
     EXPECT_NE(pty.screen().find("\"FILE3\""), std::string::npos);
-    pty.send(Click);
-    ProcessResult r = pty.finish();
-    EXPECT_EQ(r.exitCode, 0);
+    ProcessResult r = clickToClose(pty);
     EXPECT_NE(r.out.find(MouseOff), std::string::npos);
-    EXPECT_TRUE(sameTermios(pty.before, pty.after));
   }
 }
 
@@ -418,10 +415,7 @@ TEST_F(TerminalTest,
     EXPECT_EQ(pty.screen().find(MouseOn), std::string::npos);
     pty.foregroundToJob();
     ASSERT_TRUE(pty.waitFor(MouseOn));
-    pty.send(Click);
-    ProcessResult r = pty.finish();
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    clickToClose(pty);
   }
 }
 
@@ -443,10 +437,7 @@ TEST_F(TerminalTest, ASettingsCallFromTheBackgroundIsRefusedByTheKernel) {
   ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitFor(MouseOn));
   EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  clickToClose(pty);
 }
 
 TEST_F(TerminalTest, EndedBehindTheShellItSwitchesReportingOff) {
@@ -491,11 +482,8 @@ TEST_F(TerminalTest, CtrlZWithoutAReadableProcStopsTheJob) {
   std::size_t stoppedAt = pty.screen().size();
   ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
+  ProcessResult r = clickToClose(pty);
   EXPECT_NE(r.out.find("after"), std::string::npos);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
 TEST_F(TerminalTest, AHangUpEndsTvxWhateverBecameOfSighup) {
@@ -539,21 +527,8 @@ TEST_F(TerminalTest, ContinuedWhileWritingItTakesTheTerminalAtOnce) {
   // A listing longer than the terminal holds, and nothing read: tvx waits
   // in a write, far from any wait for keys or buttons, when it is stopped
   // and continued. The terminal must be tvx's again at once.
-  image([](D64Builder &b) {
-    b.resize(196608);
-    std::vector<TrackSector> all;
-    for (unsigned t = 1; t <= 40; ++t)
-      for (unsigned s = 1; s < D64Builder::sectorsOnTrack(t); ++s)
-        all.push_back(
-            {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
-    b.link({18, 0}, all.front());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
-      for (unsigned n = 0; n < 8; ++n)
-        b.setBytes(at + 2 + 32 * n, "\x82\x11\x01LONG NAME FOR A FILE");
-      b.link(all[i], i + 1 < all.size() ? all[i + 1] : TrackSector{0, 255});
-    }
-  });
+  test::longestDirectory("\x82\x11\x01LONG NAME FOR A FILE")
+      .writeTo(dir.file("t.d64"));
   PtySession pty(run({"t", "/c"}));
   ASSERT_TRUE(pty.waitForSettingsOtherThan(pty.before));
   termios raw = pty.settings();
@@ -567,10 +542,7 @@ TEST_F(TerminalTest, ContinuedWhileWritingItTakesTheTerminalAtOnce) {
   EXPECT_TRUE(pty.waitForSettings(raw, false));
   ASSERT_TRUE(pty.waitFor(Prompt));
   ASSERT_TRUE(pty.waitFor(MouseOn, pty.screen().find(Prompt)));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  clickToClose(pty);
 }
 
 TEST_F(TerminalTest, SignalsDuringTheRestoreFindNothingToTakeAgain) {
@@ -611,10 +583,7 @@ TEST_F(TerminalTest, LeadingItsOwnSessionCtrlZChangesNothing) {
   pty.send("\x1a");
   EXPECT_FALSE(pty.waitFor(MouseOff, before, 300));
   EXPECT_TRUE(sameTermios(pty.settings(), raw));
-  pty.send(Click);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
+  clickToClose(pty);
 }
 
 TEST_F(TerminalTest, TheHeaderShowsBeforeABlockingReadOfStandardInput) {

@@ -101,27 +101,8 @@ TEST(Robustness, RandomImagesEndWithCleanOutput) {
 
 TEST(Robustness, LongestChainListsEverySectorOnce) {
   // Every sector of a 40-track image chained in order, each full of files.
-  D64Builder b;
-  b.resize(196608);
-  std::vector<test::TrackSector> all;
-  for (unsigned t = 1; t <= 40; ++t)
-    for (unsigned s = 0; s < D64Builder::sectorsOnTrack(t); ++s)
-      if (!(t == 18 && s == 0))
-        all.push_back(
-            {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
-  b.link({18, 0}, all.front());
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
-    for (unsigned n = 0; n < 8; ++n)
-      b.setBytes(at + 2 + 32 * n, "\x82\x11\x01"
-                                  "F"sv);
-    // A link to sector 0 would end the walk; end only at the last one.
-    test::TrackSector next =
-        i + 1 < all.size() ? all[i + 1] : test::TrackSector{0, 255};
-    if (next.sector == 0)
-      next = {next.track, 1};
-    b.link(all[i], next);
-  }
+  D64Builder b = test::longestDirectory("\x82\x11\x01"
+                                        "F"sv);
   test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
   EXPECT_EQ(r.status, ExitSuccess);
   // 768 sectors, less the header and the sector 0 of 38 further tracks,

@@ -2,8 +2,11 @@
 // damage leaves missing, and bounds that no table entry or length passes.
 #include "image/g64.h"
 
+#include "base/little_endian.h"
+
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/little_endian.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -128,14 +131,11 @@ TEST(G64, NoMoreThanTwoMebibytesOfTheFileCount) {
   std::vector<std::uint8_t> file = g.build();
   std::size_t farAway = G64ReadLimit + 1000;
   std::size_t entry = 12 + 4 * 2 * (42 - 1);
-  auto track = file.begin() +
-               (file[entry] | file[entry + 1] << 8 | file[entry + 2] << 16);
+  auto track = file.begin() + little32(std::span(file).subspan(entry, 4));
   std::vector<std::uint8_t> trackData(track, track + 2 + 6000);
   file.resize(farAway);
   file.insert(file.end(), trackData.begin(), trackData.end());
-  for (int i = 0; i < 4; ++i)
-    file[entry + static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(farAway >> (8 * i));
+  test::set32(file, entry, static_cast<std::uint32_t>(farAway));
   bool othersIntact = false;
   EXPECT_EQ(missingSectors(file, d64, othersIntact), wholeTracks(42, 42));
   EXPECT_TRUE(othersIntact);

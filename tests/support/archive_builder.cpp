@@ -1,21 +1,13 @@
 // gzip and zip writers over zlib.
 #include "support/archive_builder.h"
 
+#include "support/little_endian.h"
+
 #include <stdexcept>
 #include <zlib.h>
 
 namespace tvx::test {
 namespace {
-
-void put16(Bytes &out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(Bytes &out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
 
 void append(Bytes &out, const std::string &text) {
   out.insert(out.end(), text.begin(), text.end());

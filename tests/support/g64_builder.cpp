@@ -1,6 +1,8 @@
 // GCR encoding as the 1541 writes a track.
 #include "support/g64_builder.h"
 
+#include "support/little_endian.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -64,13 +66,6 @@ bool listed(const std::vector<std::pair<unsigned, unsigned>> &list,
             unsigned track, unsigned sector) {
   return std::find(list.begin(), list.end(), std::pair{track, sector}) !=
          list.end();
-}
-
-void little32(std::vector<std::uint8_t> &out, std::size_t at,
-              std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out.at(at + static_cast<std::size_t>(i)) =
-        static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 } // namespace
@@ -196,18 +191,16 @@ std::vector<std::uint8_t> G64Builder::build() const {
   std::vector<std::uint8_t> out(signature.begin(), signature.end());
   out.push_back(0); // version
   out.push_back(trackCount_.value_or(HalfTracks));
-  out.push_back(static_cast<std::uint8_t>(MaxTrackSize & 0xFF));
-  out.push_back(MaxTrackSize >> 8);
+  put16(out, MaxTrackSize);
   std::size_t table = out.size();
   out.resize(table + 8 * HalfTracks, 0); // offsets, then speed zones
   for (unsigned t = 1; t <= tracks_; ++t) {
     const Track &track = data_[t - 1];
     std::uint32_t at = static_cast<std::uint32_t>(out.size());
-    little32(out, table + 4 * 2 * (t - 1), track.offset.value_or(at));
+    set32(out, table + 4 * 2 * (t - 1), track.offset.value_or(at));
     std::uint16_t length =
         track.length.value_or(static_cast<std::uint16_t>(track.bytes.size()));
-    out.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
+    put16(out, length);
     out.insert(out.end(), track.bytes.begin(), track.bytes.end());
   }
   return out;

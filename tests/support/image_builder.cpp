@@ -206,6 +206,33 @@ D64Builder &D64Builder::freeCount(unsigned track, std::uint8_t count) {
   return setByte(header(4 * track), count);
 }
 
+D64Builder longestDirectory(std::string_view entry) {
+  constexpr std::size_t FortyTrackSize = 196608;
+  constexpr unsigned Tracks = 40;
+  constexpr unsigned EntriesPerSector = 8;
+  constexpr std::size_t EntrySize = 32;
+  constexpr std::size_t FirstEntryAt = 2; // after the link
+  D64Builder b;
+  b.resize(FortyTrackSize);
+  std::vector<TrackSector> all;
+  for (unsigned t = 1; t <= Tracks; ++t)
+    for (unsigned s = 0; s < D64Builder::sectorsOnTrack(t); ++s)
+      if (!(t == 18 && s == 0))
+        all.push_back(
+            {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(s)});
+  b.link({18, 0}, all.front());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::size_t at = D64Builder::offsetOf(all[i].track, all[i].sector);
+    for (unsigned n = 0; n < EntriesPerSector; ++n)
+      b.setBytes(at + FirstEntryAt + EntrySize * n, entry);
+    TrackSector next = i + 1 < all.size() ? all[i + 1] : TrackSector{0, 255};
+    if (next.sector == 0)
+      next = {next.track, 1};
+    b.link(all[i], next);
+  }
+  return b;
+}
+
 const TestGeometry &D71Builder::geometry() {
   static const TestGeometry g{{{17, 21},
                                {24, 19},

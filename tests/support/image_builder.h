@@ -94,6 +94,13 @@ public:
   D64Builder &freeCount(unsigned track, std::uint8_t count);
 };
 
+/// The longest directory a 40-track image can hold, 729 sectors: every
+/// sector but the header 18/0 chained in order, each holding eight entries
+/// that start with `entry` (type, track, sector, name). A link to sector 0
+/// would end the walk, so links lead to sector 1 of the next track instead
+/// and only 1/0 of the sectors 0 is reached.
+D64Builder longestDirectory(std::string_view entry);
+
 /// A freshly formatted double-sided 1571 disk: side one as a D64, side
 /// two's counts at 0xDD-0xFF of 18/0 and its bitmap on 53/0, track 53
 /// taken by it.

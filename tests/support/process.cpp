@@ -176,6 +176,20 @@ std::string readFile(const std::string &path) {
   return s.str();
 }
 
+namespace {
+
+/// The state of `pid` as /proc shows it ('S' sleeping, 'T' stopped): the
+/// field after the parenthesised command name; 0 when it cannot be read.
+char processState(pid_t pid) {
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size())
+    return 0;
+  return stat[close + 2];
+}
+
+} // namespace
+
 std::optional<std::vector<std::string>> unprivilegedPrefix() {
   if (::geteuid() != 0)
     return std::vector<std::string>{};
@@ -429,29 +443,10 @@ void PtySession::foregroundToJob() {
     readSome(5);
 }
 
-bool PtySession::waitForState(pid_t pid, bool stopped) {
-  std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+bool PtySession::waitUntil(const std::function<bool()> &done, bool readOutput) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
-    std::string stat = readFile(statPath);
-    std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() &&
-        (stat[close + 2] == 'T') == stopped)
-      return true;
-    if (msSince(start) > SafetyNetMs)
-      return false;
-    readSome(10);
-  }
-}
-
-bool PtySession::waitForProcessState(pid_t pid, char state, bool readOutput) {
-  std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    std::string stat = readFile(statPath);
-    std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() &&
-        stat[close + 2] == state)
+    if (done())
       return true;
     if (msSince(start) > SafetyNetMs)
       return false;
@@ -462,6 +457,19 @@ bool PtySession::waitForProcessState(pid_t pid, char state, bool readOutput) {
     pollfd none{-1, 0, 0};
     ::poll(&none, 1, 10);
   }
+}
+
+bool PtySession::waitForState(pid_t pid, bool stopped) {
+  return waitUntil(
+      [&] {
+        char state = processState(pid);
+        return state != 0 && (state == 'T') == stopped;
+      },
+      true);
+}
+
+bool PtySession::waitForProcessState(pid_t pid, char state, bool readOutput) {
+  return waitUntil([&] { return processState(pid) == state; }, readOutput);
 }
 
 void PtySession::sendStdin(std::string_view bytes) {
@@ -546,54 +554,19 @@ bool PtySession::readSome(int timeoutMs) {
 }
 
 bool PtySession::waitForSettings(const termios &expected, bool readOutput) {
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    if (sameTermios(now, expected))
-      return true;
-    if (msSince(start) > SafetyNetMs)
-      return false;
-    if (readOutput) {
-      readSome(10);
-      continue;
-    }
-    pollfd none{-1, 0, 0};
-    ::poll(&none, 1, 10);
-  }
+  return waitUntil([&] { return sameTermios(settings(), expected); },
+                   readOutput);
 }
 
 bool PtySession::waitForSettingsOtherThan(const termios &old) {
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    if (!sameTermios(now, old))
-      return true;
-    if (msSince(start) > SafetyNetMs)
-      return false;
-    pollfd none{-1, 0, 0};
-    ::poll(&none, 1, 10);
-  }
+  return waitUntil([&] { return !sameTermios(settings(), old); }, false);
 }
 
 pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
 
 bool PtySession::waitForStopped() {
-  // The job's leader has the group's number; its state is the field after
-  // the parenthesised command name in /proc/PID/stat.
-  std::string statPath = "/proc/" + std::to_string(foregroundGroup()) + "/stat";
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    std::string stat = readFile(statPath);
-    std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() &&
-        stat[close + 2] == 'T')
-      return true;
-    if (msSince(start) > SafetyNetMs)
-      return false;
-    readSome(10);
-  }
+  // The job's leader has the group's number.
+  return waitForState(foregroundGroup(), true);
 }
 
 bool PtySession::waitFor(std::string_view text, std::size_t from) {

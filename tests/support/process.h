@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,6 +175,9 @@ private:
   void answerWhenDue();
   /// Collects the program's end (and its peak memory) if it has ended.
   bool reap(bool block);
+  /// Waits until `done`, reading the program's output meanwhile or not;
+  /// false after the safety net's time.
+  bool waitUntil(const std::function<bool()> &done, bool readOutput);
 
   Options options_;
   TempDir errorsDir_; // what the program writes to standard error
