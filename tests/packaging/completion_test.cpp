@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <unistd.h>
 
 namespace tvx::test {
@@ -115,16 +116,43 @@ TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
       << testing::PrintToString(bash.since(from));
 }
 
+// Whether a folder at the root begins with "c", as a checkout under
+// /check does: then "/c" begins a path as much as the switch.
+bool rootHasAFolderBeginningWithC() {
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator("/", error)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with('c') && entry.is_directory(error))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
   touch("games.d64");
   InteractiveBash bash(dir, home);
-  EXPECT_TRUE(bash.type("tvx games.d64 /c\t\n", "<games.d64></C>"));
-  // Offered in the list: shown there, as a file name, without its "/".
-  EXPECT_TRUE(bash.type("tvx games.d64 \t\t", "\nC "));
+  // Offered in the list: shown there as a word of its own, without its "/".
+  // The list is read up to the prompt drawn again below it.
+  auto offersTheSwitch = [&](const std::string &line,
+                             const std::string &shown = "C") {
+    std::size_t from = bash.mark();
+    if (!bash.type("\x15" + line + "\t\t", "\n" + Ready + line)) {
+      ADD_FAILURE() << testing::PrintToString(bash.since(from));
+      return false;
+    }
+    return std::regex_search(bash.since(from),
+                             std::regex("(^|\\s)" + shown + "\\s"));
+  };
+  EXPECT_TRUE(offersTheSwitch("tvx games.d64 "));
   // A lone "/" starts the switch as much as a path.
-  EXPECT_TRUE(bash.type("\x15"
-                        "tvx /\t\t",
-                        "\nC "));
+  EXPECT_TRUE(offersTheSwitch("tvx /"));
+  if (rootHasAFolderBeginningWithC()) {
+    EXPECT_TRUE(offersTheSwitch("tvx games.d64 /c", "c"));
+  } else {
+    EXPECT_TRUE(bash.type("\x15"
+                          "tvx games.d64 /c\t\n",
+                          "<games.d64></c>"));
+  }
 }
 
 TEST_F(Completion, FailglobPrintsNothingAndKeepsTheShellsOptions) {
