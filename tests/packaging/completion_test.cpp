@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace tvx::test {
@@ -116,6 +116,14 @@ TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
       << testing::PrintToString(bash.since(from));
 }
 
+bool hasWord(const std::string &text, const std::string &word) {
+  std::istringstream words(text);
+  for (std::string each; words >> each;)
+    if (each == word)
+      return true;
+  return false;
+}
+
 // Whether a folder at the root begins with "c", as a checkout under
 // /check does: then "/c" begins a path as much as the switch.
 bool rootHasAFolderBeginningWithC() {
@@ -140,8 +148,7 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
       ADD_FAILURE() << testing::PrintToString(bash.since(from));
       return false;
     }
-    return std::regex_search(bash.since(from),
-                             std::regex("(^|\\s)" + shown + "\\s"));
+    return hasWord(bash.since(from), shown);
   };
   EXPECT_TRUE(offersTheSwitch("tvx games.d64 "));
   // A lone "/" starts the switch as much as a path.
