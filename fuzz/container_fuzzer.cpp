@@ -1,5 +1,6 @@
 // Any bytes as a gzip file or zip archive: every image found lists to its
 // end or the run fails cleanly, within the bounds of one run's inflating.
+#include "image/signatures.h"
 #include "support/fake_run.h"
 #include "support/output_check.h"
 
@@ -11,13 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   using namespace tvx;
   // The first byte chooses the container: the rest is what follows its
   // signature, so every input is read as one.
-  static const std::uint8_t Gzip[] = {0x1F, 0x8B};
-  static const std::uint8_t Zip[] = {'P', 'K', 3, 4};
   std::vector<std::uint8_t> file;
   if (size > 0 && data[0] % 2 == 0)
-    file.assign(std::begin(Gzip), std::end(Gzip));
+    file.assign(std::begin(GzipSignature), std::end(GzipSignature));
   else
-    file.assign(std::begin(Zip), std::end(Zip));
+    file.assign(std::begin(ZipLocalSignature), std::end(ZipLocalSignature));
   if (size > 0)
     file.insert(file.end(), data + 1, data + size);
   test::FakeRun run = test::listWithFakes(

@@ -58,7 +58,7 @@ DiskHeader readDiskHeader(DiskImage &image) {
   const SectorBytes sector = image.readSector(layout.headerSector());
   DiskHeader header = decodeDiskHeader(sector, layout);
   for (const FreeCountRun &run : layout.freeCounts())
-    if (!(run.sector == layout.headerSector()))
+    if (run.sector != layout.headerSector())
       header.freeBlocks += countFreeBlocks(run, image.readSector(run.sector));
   return header;
 }

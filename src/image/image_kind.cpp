@@ -1,18 +1,13 @@
 // Signatures and image lengths.
 #include "image/image_kind.h"
 
+#include "image/signatures.h"
+
 #include <algorithm>
 #include <string_view>
 
 namespace tvx {
 namespace {
-
-constexpr std::uint8_t GzipSignature[] = {0x1F, 0x8B};
-constexpr std::uint8_t ZipMemberSignature[] = {'P', 'K', 3, 4};
-constexpr std::uint8_t ZipEndSignature[] = {'P', 'K', 5, 6}; // an empty one
-constexpr std::uint8_t G64Signature[] = {'G', 'C', 'R', '-',
-                                         '1', '5', '4', '1'};
-constexpr std::uint8_t X64Signature[] = {0x43, 0x15, 0x41, 0x64};
 
 constexpr std::uint64_t D64Lengths[] = {
     174848, 175531, // 35 tracks, and with an error byte a sector
@@ -21,12 +16,6 @@ constexpr std::uint64_t D64Lengths[] = {
 };
 constexpr std::uint64_t D71Lengths[] = {349696, 351062};
 constexpr std::uint64_t D81Lengths[] = {819200, 822400};
-
-bool startsWith(std::span<const std::uint8_t> bytes,
-                std::span<const std::uint8_t> signature) {
-  return bytes.size() >= signature.size() &&
-         std::equal(signature.begin(), signature.end(), bytes.begin());
-}
 
 template <std::size_t N>
 bool isOneOf(std::uint64_t length, const std::uint64_t (&lengths)[N]) {
@@ -44,7 +33,7 @@ static_assert(D64Layout.sectorCount() * SectorSize == 196608 &&
 ImageShape shapeOf(std::span<const std::uint8_t> start) {
   if (startsWith(start, GzipSignature))
     return ImageShape::Gzip;
-  if (startsWith(start, ZipMemberSignature) ||
+  if (startsWith(start, ZipLocalSignature) ||
       startsWith(start, ZipEndSignature))
     return ImageShape::Zip;
   if (startsWith(start, G64Signature))

@@ -46,19 +46,16 @@ std::optional<ImageSet::Image> ImageSet::next() {
 std::optional<ImageSet::Image> ImageSet::first() {
   std::array<std::uint8_t, SignatureLength> start{};
   std::size_t got = file_->readAt(0, start);
-  switch (shapeOf(std::span(start.data(), got))) {
+  ImageShape shape = shapeOf(std::span(start.data(), got));
+  switch (shape) {
   case ImageShape::Plain:
-    // Read sector by sector from the file, which stays this set's.
-    return Image{DiskImage(std::make_unique<SliceImageSource>(*file_, 0),
-                           layoutForLength(file_->size())),
-                 std::nullopt};
   case ImageShape::X64: {
-    std::uint64_t size = file_->size();
-    std::uint64_t payload = size > X64HeaderSize ? size - X64HeaderSize : 0;
-    return Image{
-        DiskImage(std::make_unique<SliceImageSource>(*file_, X64HeaderSize),
-                  layoutForLength(payload)),
-        std::nullopt};
+    // Read sector by sector from the file, which stays this set's; an
+    // X64's header is skipped, and its length is that of what follows.
+    auto sectors = std::make_unique<SliceImageSource>(
+        *file_, shape == ImageShape::X64 ? X64HeaderSize : 0);
+    const DiskLayout &layout = layoutForLength(sectors->size());
+    return Image{DiskImage(std::move(sectors), layout), std::nullopt};
   }
   case ImageShape::G64:
     // Read a track at a time, as its sectors are asked for.

@@ -3,6 +3,7 @@
 #include "image/zip.h"
 
 #include "base/little_endian.h"
+#include "image/signatures.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +11,6 @@
 
 namespace tvx {
 namespace {
-
-constexpr std::uint8_t EndSignature[] = {'P', 'K', 5, 6};
-constexpr std::uint8_t EntrySignature[] = {'P', 'K', 1, 2};
-constexpr std::uint8_t LocalSignature[] = {'P', 'K', 3, 4};
 
 // End of central directory: 22 bytes and a comment of up to 65535.
 constexpr std::size_t EndRecordSize = 22;
@@ -40,11 +37,6 @@ constexpr std::uint16_t EncryptedFlag = 0x0001;
 constexpr std::uint16_t Stored = 0;
 constexpr std::uint16_t Deflated = 8;
 
-bool hasSignature(std::span<const std::uint8_t> at,
-                  std::span<const std::uint8_t> signature) {
-  return std::equal(signature.begin(), signature.end(), at.begin());
-}
-
 } // namespace
 
 bool ZipEntry::isEncrypted() const { return flags & EncryptedFlag; }
@@ -63,7 +55,7 @@ ZipDirectory::ZipDirectory(ImageSource &file) : file_(file) {
            tail.size() < EndRecordSize ? 0 : tail.size() - EndRecordSize + 1;
        at-- > 0;) {
     std::span<const std::uint8_t> record(tail.data() + at, EndRecordSize);
-    if (!hasSignature(record, EndSignature))
+    if (!startsWith(record, ZipEndSignature))
       continue;
     left_ = little16(record.subspan(EndEntryCountAt, 2));
     at_ = little32(record.subspan(EndDirectoryOffsetAt, 4));
@@ -76,7 +68,7 @@ std::optional<ZipEntry> ZipDirectory::next() {
     return std::nullopt;
   std::array<std::uint8_t, EntrySize> fixed;
   if (file_.readAt(at_, fixed) < fixed.size() ||
-      !hasSignature(fixed, EntrySignature)) {
+      !startsWith(fixed, ZipEntrySignature)) {
     left_ = 0;
     return std::nullopt;
   }
@@ -103,7 +95,7 @@ std::optional<Content> readMember(ImageSource &file, const ZipEntry &entry,
                                   InflateBudget &budget) {
   std::array<std::uint8_t, LocalSize> local;
   if (file.readAt(entry.localHeader, local) < local.size() ||
-      !hasSignature(local, LocalSignature))
+      !startsWith(local, ZipLocalSignature))
     return std::nullopt;
   std::span<const std::uint8_t> l(local);
   std::uint64_t data = entry.localHeader + LocalSize +

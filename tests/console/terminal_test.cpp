@@ -48,6 +48,18 @@ protected:
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
     return r;
   }
+  /// Ctrl-Z gives the terminal back, reports off and the settings found,
+  /// and the job stops; SIGCONT to it, as `fg` sends, takes the terminal
+  /// again.
+  static void ctrlZThenContinue(PtySession &pty) {
+    pty.send("\x1a");
+    ASSERT_TRUE(pty.waitFor(MouseOff));
+    EXPECT_TRUE(pty.waitForSettings(pty.before));
+    ASSERT_TRUE(pty.waitForStopped());
+    std::size_t stoppedAt = pty.screen().size();
+    ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
+    ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  }
   TempDir dir;
 };
 
@@ -291,13 +303,7 @@ TEST_F(TerminalTest, CtrlZGivesTheTerminalBackAndContinueTakesItAgain) {
   options.jobControl = true;
   PtySession pty(options);
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x1a");
-  ASSERT_TRUE(pty.waitFor(MouseOff));
-  EXPECT_TRUE(pty.waitForSettings(pty.before));
-  ASSERT_TRUE(pty.waitForStopped());
-  std::size_t stoppedAt = pty.screen().size();
-  ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
-  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  ASSERT_NO_FATAL_FAILURE(ctrlZThenContinue(pty));
   clickToClose(pty);
 }
 
@@ -475,13 +481,7 @@ TEST_F(TerminalTest, CtrlZWithoutAReadableProcStopsTheJob) {
   options.environment = {"TVX_FAULTS=open:/proc/:1:EIO:all"};
   PtySession pty(options);
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  pty.send("\x1a");
-  ASSERT_TRUE(pty.waitFor(MouseOff));
-  EXPECT_TRUE(pty.waitForSettings(pty.before));
-  ASSERT_TRUE(pty.waitForStopped());
-  std::size_t stoppedAt = pty.screen().size();
-  ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
-  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+  ASSERT_NO_FATAL_FAILURE(ctrlZThenContinue(pty));
   ProcessResult r = clickToClose(pty);
   EXPECT_NE(r.out.find("after"), std::string::npos);
 }

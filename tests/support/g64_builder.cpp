@@ -120,22 +120,23 @@ std::vector<std::uint8_t> G64Builder::encodeTrack(unsigned track) const {
   return w.take();
 }
 
-G64Builder &G64Builder::dropSector(unsigned track, unsigned sector) {
-  dropped_.push_back({track, sector});
+G64Builder &G64Builder::mark(SectorList &list, unsigned track,
+                             unsigned sector) {
+  list.push_back({track, sector});
   data_.at(track - 1).bytes = encodeTrack(track);
   return *this;
+}
+
+G64Builder &G64Builder::dropSector(unsigned track, unsigned sector) {
+  return mark(dropped_, track, sector);
 }
 
 G64Builder &G64Builder::badChecksum(unsigned track, unsigned sector) {
-  badSums_.push_back({track, sector});
-  data_.at(track - 1).bytes = encodeTrack(track);
-  return *this;
+  return mark(badSums_, track, sector);
 }
 
 G64Builder &G64Builder::damageData(unsigned track, unsigned sector) {
-  damaged_.push_back({track, sector});
-  data_.at(track - 1).bytes = encodeTrack(track);
-  return *this;
+  return mark(damaged_, track, sector);
 }
 
 G64Builder &G64Builder::secondCopy(unsigned track, unsigned sector) {

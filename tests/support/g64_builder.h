@@ -44,11 +44,14 @@ private:
     std::optional<std::uint16_t> length;
   };
   std::vector<std::uint8_t> encodeTrack(unsigned track) const;
+  using SectorList = std::vector<std::pair<unsigned, unsigned>>;
+  /// Puts the sector on `list` and encodes its track again.
+  G64Builder &mark(SectorList &list, unsigned track, unsigned sector);
 
   std::vector<std::uint8_t> d64_;
   unsigned tracks_;
   std::vector<Track> data_; // index 0 is track 1
-  std::vector<std::pair<unsigned, unsigned>> dropped_, badSums_, damaged_;
+  SectorList dropped_, badSums_, damaged_;
   std::optional<std::uint8_t> trackCount_;
 };
 
