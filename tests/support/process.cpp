@@ -268,6 +268,16 @@ struct {
   pid_t job = -1;
 } standIn;
 
+/// In a forked stand-in (the shell, or the parent that leaves the
+/// session): waits for `child`, then ends as it ended, as a shell passes
+/// on its job's status.
+[[noreturn]] void endAsChildEnds(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 } // namespace
 
 PtySession::PtySession(const Options &options) : options_(options) {
@@ -329,11 +339,7 @@ PtySession::PtySession(const Options &options) : options_(options) {
         ::signal(SIGUSR2,
                  [](int) { ::tcsetpgrp(standIn.terminal, standIn.job); });
         ::write(jobPipe[1], &group, sizeof group);
-        int status = 0;
-        while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
-        }
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status)
-                                  : 128 + WTERMSIG(status));
+        endAsChildEnds(job);
       }
       if (options.orphanedJob) {
         pid_t program = ::fork();
@@ -342,11 +348,7 @@ PtySession::PtySession(const Options &options) : options_(options) {
           ::write(orphanPipe[1], &program, sizeof program);
           // Out of the session: the program's group has no parent in it.
           ::setsid();
-          int status = 0;
-          while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
-          }
-          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status)
-                                    : 128 + WTERMSIG(status));
+          endAsChildEnds(program);
         }
         ::close(orphanPipe[0]);
         ::close(orphanPipe[1]);
