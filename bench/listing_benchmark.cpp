@@ -22,7 +22,7 @@ private:
 };
 
 /// Reads from bytes it does not own, so no iteration copies the image.
-class ViewSource final : public tvx::ImageSource {
+class ViewSource final : public tvx::ByteSource {
 public:
   explicit ViewSource(const std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
   std::size_t readAt(std::uint64_t offset,

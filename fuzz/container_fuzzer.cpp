@@ -1,6 +1,6 @@
 // Any bytes as a gzip file or zip archive: every image found lists to its
 // end or the run fails cleanly, within the bounds of one run's inflating.
-#include "image/signatures.h"
+#include "archive/signatures.h"
 #include "support/fake_run.h"
 #include "support/output_check.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (size > 0)
     file.insert(file.end(), data + 1, data + size);
   test::FakeRun run = test::listWithFakes(
-      std::make_unique<MemoryImageSource>(std::move(file)), size % 3 == 0);
+      std::make_unique<MemorySource>(std::move(file)), size % 3 == 0);
   if (run.status != ExitSuccess &&
       run.out.rfind("File not found\r\n") == std::string::npos) {
     std::fprintf(stderr, "failed without its message\n");

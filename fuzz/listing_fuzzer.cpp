@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   ImageShape shape = shapeOf(std::span(data, size));
   bool container = shape == ImageShape::Gzip || shape == ImageShape::Zip;
   test::FakeRun run =
-      test::listWithFakes(std::make_unique<MemoryImageSource>(
+      test::listWithFakes(std::make_unique<MemorySource>(
                               std::vector<std::uint8_t>(data, data + size)),
                           size % 2 == 0);
   if (run.status != ExitSuccess && !container)
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     test::FakeMouse mouse;
     mouse.at(0, 1);
     ListingConsole console(out, keys, &mouse, mouse);
-    DiskImage image(std::make_unique<MemoryImageSource>(
+    DiskImage image(std::make_unique<MemorySource>(
                         std::vector<std::uint8_t>(data, data + size)),
                     *layout);
     if (listImage(image, "T", true, console) != WalkEnd::Completed)

@@ -6,12 +6,13 @@
 # folder, then the project folders its files may include from
 set(rules
   "src/base|base"
-  "src/image|base,image"
+  "src/archive|base,archive"
+  "src/image|base,archive,image"
   "src/console|base,console"
   "src/listing|base,image,console,listing"
-  "tests/image|base,image,support"
+  "tests/image|base,archive,image,support"
 )
-set(layers base image console listing driver)
+set(layers base archive image console listing driver)
 
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")

@@ -30,8 +30,8 @@ public:
   /// Opens the file the name resolves to, read-only and never creating it;
   /// null when it is missing, unreadable, too long, or neither a regular
   /// file nor a block device.
-  std::unique_ptr<ImageSource> open(std::string_view rulesName,
-                                    std::string_view typedName);
+  std::unique_ptr<ByteSource> open(std::string_view rulesName,
+                                   std::string_view typedName);
 
   /// How many path components have been looked up in their folders so far:
   /// each folder of the names tried is looked up once.

@@ -1,4 +1,4 @@
-// Sector-at-a-time reads over an ImageSource, and sources in memory.
+// Sector-at-a-time reads over a ByteSource.
 #include "image/disk_image.h"
 
 #include "base/run_failure.h"
@@ -7,28 +7,7 @@
 
 namespace tvx {
 
-std::size_t MemoryImageSource::readAt(std::uint64_t offset,
-                                      std::span<std::uint8_t> out) {
-  if (offset >= bytes_.size())
-    return 0;
-  std::size_t count =
-      std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
-  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count,
-              out.begin());
-  return count;
-}
-
-std::size_t SliceImageSource::readAt(std::uint64_t offset,
-                                     std::span<std::uint8_t> out) {
-  return whole_.readAt(start_ + offset, out);
-}
-
-std::uint64_t SliceImageSource::size() {
-  std::uint64_t whole = whole_.size();
-  return whole > start_ ? whole - start_ : 0;
-}
-
-DiskImage::DiskImage(std::unique_ptr<ImageSource> source,
+DiskImage::DiskImage(std::unique_ptr<ByteSource> source,
                      const DiskLayout &layout)
     : source_(std::move(source)), layout_(&layout) {}
 

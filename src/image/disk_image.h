@@ -2,6 +2,7 @@
 // layout, read from a source of bytes that gives 0 past its end.
 #pragma once
 
+#include "base/byte_source.h"
 #include "image/disk_layout.h"
 
 #include <array>
@@ -36,55 +37,11 @@ constexpr SectorLink sectorLinkOf(std::span<const std::uint8_t, SectorSize> s) {
   return {s[LinkTrackOffset], s[LinkSectorOffset]};
 }
 
-/// Where the image's bytes come from. readAt fills `out` from `offset` on and
-/// returns how many bytes the source had there (fewer at its end); it throws
-/// RunFailure when the operating system reports an error.
-class ImageSource {
-public:
-  virtual ~ImageSource() = default;
-  virtual std::size_t readAt(std::uint64_t offset,
-                             std::span<std::uint8_t> out) = 0;
-  /// How many bytes the source holds.
-  virtual std::uint64_t size() = 0;
-  /// Closes the file, throwing RunFailure when that fails.
-  virtual void close() {}
-};
-
-/// An image held in memory: inflated from a container, decoded from GCR,
-/// or for tests, benchmarks and fuzzing.
-class MemoryImageSource final : public ImageSource {
-public:
-  explicit MemoryImageSource(std::vector<std::uint8_t> bytes)
-      : bytes_(std::move(bytes)) {}
-  std::size_t readAt(std::uint64_t offset,
-                     std::span<std::uint8_t> out) override;
-  std::uint64_t size() override { return bytes_.size(); }
-
-private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-/// The bytes of another source from `start` on: an X64's image after its
-/// header. The other source is not owned, and closing this one leaves it
-/// open.
-class SliceImageSource final : public ImageSource {
-public:
-  SliceImageSource(ImageSource &whole, std::uint64_t start)
-      : whole_(whole), start_(start) {}
-  std::size_t readAt(std::uint64_t offset,
-                     std::span<std::uint8_t> out) override;
-  std::uint64_t size() override;
-
-private:
-  ImageSource &whole_;
-  std::uint64_t start_;
-};
-
 /// The open image. Reads go a sector at a time: one positioned read for the
 /// 256-byte block in hand, never a read of the whole file.
 class DiskImage {
 public:
-  explicit DiskImage(std::unique_ptr<ImageSource> source,
+  explicit DiskImage(std::unique_ptr<ByteSource> source,
                      const DiskLayout &layout = D64Layout);
 
   const DiskLayout &layout() const { return *layout_; }
@@ -104,7 +61,7 @@ public:
   void close();
 
 private:
-  std::unique_ptr<ImageSource> source_;
+  std::unique_ptr<ByteSource> source_;
   const DiskLayout *layout_;
   std::optional<std::uint64_t> cachedBlock_;
   SectorBytes cache_{};

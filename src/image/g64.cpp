@@ -192,12 +192,12 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bytes, unsigned track,
   return found;
 }
 
-G64Source::G64Source(std::unique_ptr<ImageSource> file)
+G64Source::G64Source(std::unique_ptr<ByteSource> file)
     : file_(std::move(file)),
       fileSize_(std::min<std::uint64_t>(file_->size(), G64ReadLimit)) {}
 
 G64Source::G64Source(std::vector<std::uint8_t> file)
-    : G64Source(std::make_unique<MemoryImageSource>(std::move(file))) {}
+    : G64Source(std::make_unique<MemorySource>(std::move(file))) {}
 
 std::size_t G64Source::readFile(std::uint64_t offset,
                                 std::span<std::uint8_t> out) {

@@ -35,9 +35,9 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bits, unsigned track,
 /// or an entry, a length field or data beyond the file, means no track;
 /// data that runs past the file's end is cut there. Only the file's first
 /// G64ReadLimit bytes count.
-class G64Source final : public ImageSource {
+class G64Source final : public ByteSource {
 public:
-  explicit G64Source(std::unique_ptr<ImageSource> file);
+  explicit G64Source(std::unique_ptr<ByteSource> file);
   /// A G64 file held in memory.
   explicit G64Source(std::vector<std::uint8_t> file);
 
@@ -52,7 +52,7 @@ private:
   std::size_t readFile(std::uint64_t offset, std::span<std::uint8_t> out);
   std::vector<std::uint8_t> trackData(unsigned number);
 
-  std::unique_ptr<ImageSource> file_;
+  std::unique_ptr<ByteSource> file_;
   std::uint64_t fileSize_;
   // Held apart, so that the tracks never read take no room.
   std::array<std::unique_ptr<TrackSectors>, MaxTracks + 1> tracks_;

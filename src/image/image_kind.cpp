@@ -1,13 +1,18 @@
 // Signatures and image lengths.
 #include "image/image_kind.h"
 
-#include "image/signatures.h"
+#include "archive/signatures.h"
+#include "base/starts_with.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace tvx {
 namespace {
+
+constexpr std::uint8_t G64Signature[] = {'G', 'C', 'R', '-',
+                                         '1', '5', '4', '1'};
+constexpr std::uint8_t X64Signature[] = {0x43, 0x15, 0x41, 0x64};
 
 constexpr std::uint64_t D64Lengths[] = {
     174848, 175531, // 35 tracks, and with an error byte a sector

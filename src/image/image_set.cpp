@@ -1,8 +1,8 @@
 // From a file's shape to its images.
 #include "image/image_set.h"
 
+#include "archive/gzip.h"
 #include "image/g64.h"
-#include "image/gzip.h"
 #include "image/image_kind.h"
 
 #include <array>
@@ -22,8 +22,7 @@ DiskImage imageOfContent(std::vector<std::uint8_t> bytes) {
                     static_cast<std::ptrdiff_t>(
                         std::min<std::size_t>(X64HeaderSize, bytes.size())));
   const DiskLayout &layout = layoutForLength(bytes.size());
-  return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)),
-                   layout);
+  return DiskImage(std::make_unique<MemorySource>(std::move(bytes)), layout);
 }
 
 bool isContainer(ImageShape shape) {
@@ -32,8 +31,7 @@ bool isContainer(ImageShape shape) {
 
 } // namespace
 
-ImageSet::ImageSet(std::unique_ptr<ImageSource> file)
-    : file_(std::move(file)) {}
+ImageSet::ImageSet(std::unique_ptr<ByteSource> file) : file_(std::move(file)) {}
 
 std::optional<ImageSet::Image> ImageSet::next() {
   if (!started_) {
@@ -52,7 +50,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
   case ImageShape::X64: {
     // Read sector by sector from the file, which stays this set's; an
     // X64's header is skipped, and its length is that of what follows.
-    auto sectors = std::make_unique<SliceImageSource>(
+    auto sectors = std::make_unique<SliceSource>(
         *file_, shape == ImageShape::X64 ? X64HeaderSize : 0);
     const DiskLayout &layout = layoutForLength(sectors->size());
     return Image{DiskImage(std::move(sectors), layout), std::nullopt};
@@ -60,7 +58,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
   case ImageShape::G64:
     // Read a track at a time, as its sectors are asked for.
     return Image{DiskImage(std::make_unique<G64Source>(
-                               std::make_unique<SliceImageSource>(*file_, 0)),
+                               std::make_unique<SliceSource>(*file_, 0)),
                            G64Layout),
                  std::nullopt};
   case ImageShape::Gzip: {

@@ -3,9 +3,9 @@
 // central directory.
 #pragma once
 
+#include "archive/inflate.h"
+#include "archive/zip.h"
 #include "image/disk_image.h"
-#include "image/inflate.h"
-#include "image/zip.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +15,7 @@ namespace tvx {
 
 class ImageSet {
 public:
-  explicit ImageSet(std::unique_ptr<ImageSource> file);
+  explicit ImageSet(std::unique_ptr<ByteSource> file);
   ImageSet(ImageSet &&) = default;
 
   struct Image {
@@ -39,7 +39,7 @@ private:
   std::optional<Image> first();
   std::optional<Image> nextMember();
 
-  std::unique_ptr<ImageSource> file_;
+  std::unique_ptr<ByteSource> file_;
   InflateBudget budget_;
   std::optional<ZipDirectory> zip_;
   bool started_ = false;

@@ -23,7 +23,7 @@ using test::NotFoundText;
 using namespace std::literals;
 
 /// Serves an image but fails when a read reaches `failAt`.
-class FailingAtSource final : public ImageSource {
+class FailingAtSource final : public ByteSource {
 public:
   FailingAtSource(std::vector<std::uint8_t> bytes, std::uint64_t failAt)
       : inner_(std::move(bytes)), failAt_(failAt) {}
@@ -36,11 +36,11 @@ public:
   std::uint64_t size() override { return inner_.size(); }
 
 private:
-  MemoryImageSource inner_;
+  MemorySource inner_;
   std::uint64_t failAt_;
 };
 
-test::FakeRun listWith(std::unique_ptr<ImageSource> source,
+test::FakeRun listWith(std::unique_ptr<ByteSource> source,
                        bool paging = false) {
   return test::listWithFakes(std::move(source), paging);
 }
@@ -89,7 +89,7 @@ TEST(Robustness, RandomImagesEndWithCleanOutput) {
     }
     b.setByte(D64Builder::offsetOf(18, 0), 18);
     test::FakeRun r =
-        listWith(std::make_unique<MemoryImageSource>(b.bytes()), seed % 2);
+        listWith(std::make_unique<MemorySource>(b.bytes()), seed % 2);
     EXPECT_EQ(r.status, ExitSuccess);
     EXPECT_LE(r.checks, MaxSectors);
     EXPECT_EQ(test::outputProblem(r.out), "");
@@ -103,7 +103,7 @@ TEST(Robustness, LongestChainListsEverySectorOnce) {
   // Every sector of a 40-track image chained in order, each full of files.
   D64Builder b = test::longestDirectory("\x82\x11\x01"
                                         "F"sv);
-  test::FakeRun r = listWith(std::make_unique<MemoryImageSource>(b.bytes()));
+  test::FakeRun r = listWith(std::make_unique<MemorySource>(b.bytes()));
   EXPECT_EQ(r.status, ExitSuccess);
   // 768 sectors, less the header and the sector 0 of 38 further tracks,
   // which no link can lead to without ending the walk.

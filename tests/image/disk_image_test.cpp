@@ -48,7 +48,7 @@ TEST(SectorOffset, AgreesWithTheTestBuilderOnEverySector) {
 }
 
 /// Counts the reads that reach the source.
-class CountingSource final : public ImageSource {
+class CountingSource final : public ByteSource {
 public:
   explicit CountingSource(std::vector<std::uint8_t> bytes) : inner_(bytes) {}
   std::size_t readAt(std::uint64_t offset,
@@ -60,11 +60,11 @@ public:
   unsigned reads = 0;
 
 private:
-  MemoryImageSource inner_;
+  MemorySource inner_;
 };
 
 DiskImage imageOf(std::vector<std::uint8_t> bytes) {
-  return DiskImage(std::make_unique<MemoryImageSource>(std::move(bytes)));
+  return DiskImage(std::make_unique<MemorySource>(std::move(bytes)));
 }
 
 TEST(ReadSector, GivesZeroAtAndBeyondTheEnd) {
@@ -116,7 +116,7 @@ TEST(SectorLinkOf, LastByteOfTheFileIsTheTrack) {
 
 /// Reads like a file, but fails once at one offset after scribbling over
 /// the buffer, as a read cut short by an error may.
-class FailingOnceSource final : public ImageSource {
+class FailingOnceSource final : public ByteSource {
 public:
   FailingOnceSource(std::vector<std::uint8_t> bytes, std::uint64_t failAt)
       : inner_(std::move(bytes)), failAt_(failAt) {}
@@ -134,7 +134,7 @@ public:
   unsigned reads = 0;
 
 private:
-  MemoryImageSource inner_;
+  MemorySource inner_;
   std::uint64_t failAt_;
   bool failed_ = false;
 };

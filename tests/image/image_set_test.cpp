@@ -22,7 +22,7 @@ using test::ZipBuilder;
 /// One image found: "MEMBER KIND NAME", or "KIND NAME" for a file that is
 /// the image or a gzip file's content, NAME the disk name as read.
 std::vector<std::string> imagesIn(const Bytes &file) {
-  ImageSet set(std::make_unique<MemoryImageSource>(file));
+  ImageSet set(std::make_unique<MemorySource>(file));
   std::vector<std::string> found;
   while (std::optional<ImageSet::Image> image = set.next()) {
     DiskHeader header = readDiskHeader(image->image);

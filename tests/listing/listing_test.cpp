@@ -28,7 +28,7 @@ struct WalkResult {
 
 WalkResult walk(const D64Builder &builder, SectorLink first = {18, 1},
                 std::vector<std::uint8_t> keys = {}) {
-  DiskImage image(std::make_unique<MemoryImageSource>(builder.bytes()));
+  DiskImage image(std::make_unique<MemorySource>(builder.bytes()));
   StringConsoleOutput out;
   test::ScriptedKeys scripted(std::move(keys));
   test::FakeMouse mouse;
@@ -156,8 +156,8 @@ test::FakeRun listFile(const Bytes &file, bool paging, std::string_view name,
                        std::vector<std::uint8_t> keys = {}) {
   // No key but Escape ends the run: redirected input's end would.
   keys.resize(std::max<std::size_t>(keys.size(), 64), 'x');
-  return test::listWithFakes(std::make_unique<MemoryImageSource>(file), paging,
-                             name, std::move(keys));
+  return test::listWithFakes(std::make_unique<MemorySource>(file), paging, name,
+                             std::move(keys));
 }
 
 std::string entryLines(unsigned from, unsigned to) {

@@ -33,7 +33,7 @@ inline std::array<std::uint8_t, SlotSize> slotBytes(std::uint8_t type,
 /// The header of an image of `layout`, read as tvx reads it.
 inline DiskHeader headerOf(const std::vector<std::uint8_t> &bytes,
                            const DiskLayout &layout) {
-  DiskImage image(std::make_unique<MemoryImageSource>(bytes), layout);
+  DiskImage image(std::make_unique<MemorySource>(bytes), layout);
   return readDiskHeader(image);
 }
 

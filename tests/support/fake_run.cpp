@@ -8,11 +8,11 @@
 
 namespace tvx::test {
 
-FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging) {
+FakeRun listWithFakes(std::unique_ptr<ByteSource> source, bool paging) {
   return listWithFakes(std::move(source), paging, "T.D64", {});
 }
 
-FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging,
+FakeRun listWithFakes(std::unique_ptr<ByteSource> source, bool paging,
                       std::string_view name, std::vector<std::uint8_t> typed) {
   StringConsoleOutput out;
   ScriptedKeys keys(std::move(typed));

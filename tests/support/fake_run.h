@@ -22,10 +22,10 @@ struct FakeRun {
 
 /// Lists "T.D64" from `source`; no key is ever waiting and a mouse button is
 /// held throughout, so every page stop ends after its pause.
-FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging);
+FakeRun listWithFakes(std::unique_ptr<ByteSource> source, bool paging);
 
 /// The same for a file opened as `name`, with `keys` for the Escape checks.
-FakeRun listWithFakes(std::unique_ptr<ImageSource> source, bool paging,
+FakeRun listWithFakes(std::unique_ptr<ByteSource> source, bool paging,
                       std::string_view name, std::vector<std::uint8_t> keys);
 
 } // namespace tvx::test

@@ -24,15 +24,15 @@ namespace {
 constexpr char Separator = '/';
 
 /// An open file read with positioned reads; it owns the descriptor.
-class FileImageSource final : public ImageSource {
+class FileByteSource final : public ByteSource {
 public:
-  explicit FileImageSource(int fd) : fd_(fd) {}
-  ~FileImageSource() override {
+  explicit FileByteSource(int fd) : fd_(fd) {}
+  ~FileByteSource() override {
     if (fd_ >= 0)
       sys::close(fd_);
   }
-  FileImageSource(const FileImageSource &) = delete;
-  FileImageSource &operator=(const FileImageSource &) = delete;
+  FileByteSource(const FileByteSource &) = delete;
+  FileByteSource &operator=(const FileByteSource &) = delete;
 
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override {
@@ -231,8 +231,8 @@ std::string ImageFileFinder::resolve(std::string_view rulesName,
   return cache_->resolved;
 }
 
-std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
-                                                   std::string_view typedName) {
+std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
+                                                  std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)
     return nullptr;
   // A name that is not there, below a folder that is not there or in one
@@ -245,7 +245,7 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
       sys::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return nullptr;
-  auto source = std::make_unique<FileImageSource>(fd);
+  auto source = std::make_unique<FileByteSource>(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
     return nullptr;

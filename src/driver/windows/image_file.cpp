@@ -11,15 +11,15 @@ namespace tvx {
 namespace {
 
 /// An open file read with positioned reads; it owns the handle.
-class FileImageSource final : public ImageSource {
+class FileByteSource final : public ByteSource {
 public:
-  explicit FileImageSource(HANDLE file) : file_(file) {}
-  ~FileImageSource() override {
+  explicit FileByteSource(HANDLE file) : file_(file) {}
+  ~FileByteSource() override {
     if (file_ != INVALID_HANDLE_VALUE)
       ::CloseHandle(file_);
   }
-  FileImageSource(const FileImageSource &) = delete;
-  FileImageSource &operator=(const FileImageSource &) = delete;
+  FileByteSource(const FileByteSource &) = delete;
+  FileByteSource &operator=(const FileByteSource &) = delete;
 
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override {
@@ -96,8 +96,8 @@ std::string ImageFileFinder::resolve(std::string_view rulesName,
                                                           : rulesName);
 }
 
-std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
-                                                   std::string_view typedName) {
+std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
+                                                  std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)
     return nullptr;
   std::wstring path = fullPathOf(toUtf16(resolve(rulesName, typedName)));
@@ -109,7 +109,7 @@ std::unique_ptr<ImageSource> ImageFileFinder::open(std::string_view rulesName,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return nullptr;
-  auto source = std::make_unique<FileImageSource>(file);
+  auto source = std::make_unique<FileByteSource>(file);
   // A directory does not open at all; a device or a pipe opens, and is no
   // image file.
   if (::GetFileType(file) != FILE_TYPE_DISK)

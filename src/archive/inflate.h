@@ -2,7 +2,7 @@
 // and bounded: each content, and all of one run's together.
 #pragma once
 
-#include "image/disk_image.h"
+#include "base/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +35,11 @@ struct Content {
 /// Raw deflate data from `offset` for `length` bytes of `source` (cut at its
 /// end), inflated until the stream ends. Damaged or cut-off data ends the
 /// content where the damage is found; what came before stays.
-Content inflateRaw(ImageSource &source, std::uint64_t offset,
+Content inflateRaw(ByteSource &source, std::uint64_t offset,
                    std::uint64_t length, InflateBudget &budget);
 
 /// Stored data, taken as it stands under the same bounds.
-Content copyStored(ImageSource &source, std::uint64_t offset,
+Content copyStored(ByteSource &source, std::uint64_t offset,
                    std::uint64_t length, InflateBudget &budget);
 
 } // namespace tvx

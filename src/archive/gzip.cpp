@@ -1,5 +1,5 @@
 // The gzip header, as RFC 1952 lays it out.
-#include "image/gzip.h"
+#include "archive/gzip.h"
 
 #include "base/little_endian.h"
 
@@ -21,7 +21,7 @@ constexpr std::size_t ExtraLengthSize = 2;
 constexpr std::size_t HeaderCrcSize = 2;
 
 /// Where the byte after the zero that ends a text from `at` lies.
-std::optional<std::uint64_t> afterText(ImageSource &file, std::uint64_t at,
+std::optional<std::uint64_t> afterText(ByteSource &file, std::uint64_t at,
                                        std::uint64_t end) {
   std::array<std::uint8_t, 512> chunk;
   while (at < end) {
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> afterText(ImageSource &file, std::uint64_t at,
 
 } // namespace
 
-Content gunzip(ImageSource &file, InflateBudget &budget) {
+Content gunzip(ByteSource &file, InflateBudget &budget) {
   const std::uint64_t end = file.size();
   std::array<std::uint8_t, FixedHeaderSize> header{};
   if (file.readAt(0, header) < header.size() || header[MethodOffset] != Deflate)

@@ -1,5 +1,5 @@
 // Raw inflate through zlib, a chunk of the file at a time.
-#include "image/inflate.h"
+#include "archive/inflate.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +44,7 @@ struct Inflater {
 
 } // namespace
 
-Content inflateRaw(ImageSource &source, std::uint64_t offset,
+Content inflateRaw(ByteSource &source, std::uint64_t offset,
                    std::uint64_t length, InflateBudget &budget) {
   std::vector<std::uint8_t> out;
   const std::size_t ceiling = ceilingFor(budget);
@@ -91,7 +91,7 @@ Content inflateRaw(ImageSource &source, std::uint64_t offset,
   return finish(std::move(out), !ended && out.size() >= ceiling, budget);
 }
 
-Content copyStored(ImageSource &source, std::uint64_t offset,
+Content copyStored(ByteSource &source, std::uint64_t offset,
                    std::uint64_t length, InflateBudget &budget) {
   std::uint64_t wanted = std::min<std::uint64_t>(length, ceilingFor(budget));
   std::vector<std::uint8_t> out(static_cast<std::size_t>(wanted));

@@ -1,7 +1,7 @@
 // A gzip file's content: its first member, inflated into memory.
 #pragma once
 
-#include "image/inflate.h"
+#include "archive/inflate.h"
 
 namespace tvx {
 
@@ -9,6 +9,6 @@ namespace tvx {
 /// optional fields (extra, name, comment, header CRC) skipped, the deflate
 /// data inflated under `budget`'s bounds. The trailer's CRC and length are
 /// not looked at; a header cut off gives an empty content.
-Content gunzip(ImageSource &file, InflateBudget &budget);
+Content gunzip(ByteSource &file, InflateBudget &budget);
 
 } // namespace tvx

@@ -1,9 +1,9 @@
 // Zip records, as the format's own note lays them out: end of central
 // directory, central directory entries, local headers.
-#include "image/zip.h"
+#include "archive/zip.h"
 
+#include "archive/signatures.h"
 #include "base/little_endian.h"
-#include "image/signatures.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +45,7 @@ bool ZipEntry::isStoredOrDeflated() const {
   return method == Stored || method == Deflated;
 }
 
-ZipDirectory::ZipDirectory(ImageSource &file) : file_(file) {
+ZipDirectory::ZipDirectory(ByteSource &file) : file_(file) {
   const std::uint64_t size = file_.size();
   const std::uint64_t searched = std::min<std::uint64_t>(size, EndSearchLength);
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(searched));
@@ -91,7 +91,7 @@ std::optional<ZipEntry> ZipDirectory::next() {
   return entry;
 }
 
-std::optional<Content> readMember(ImageSource &file, const ZipEntry &entry,
+std::optional<Content> readMember(ByteSource &file, const ZipEntry &entry,
                                   InflateBudget &budget) {
   std::array<std::uint8_t, LocalSize> local;
   if (file.readAt(entry.localHeader, local) < local.size() ||

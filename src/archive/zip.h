@@ -2,7 +2,7 @@
 // reader, bounded in every size and offset it trusts.
 #pragma once
 
-#include "image/inflate.h"
+#include "archive/inflate.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,13 +29,13 @@ struct ZipEntry {
 /// not one. zip64 is not read.
 class ZipDirectory {
 public:
-  explicit ZipDirectory(ImageSource &file);
+  explicit ZipDirectory(ByteSource &file);
 
   /// The next entry, or none once there are no more.
   std::optional<ZipEntry> next();
 
 private:
-  ImageSource &file_;
+  ByteSource &file_;
   std::uint64_t at_ = 0;
   std::uint64_t left_ = 0;
 };
@@ -44,7 +44,7 @@ private:
 /// header's own name and extra lengths) and as long as the central
 /// directory says, cut at the end of the file; stored or inflated under
 /// `budget`'s bounds. None where the local header is not there.
-std::optional<Content> readMember(ImageSource &file, const ZipEntry &entry,
+std::optional<Content> readMember(ByteSource &file, const ZipEntry &entry,
                                   InflateBudget &budget);
 
 } // namespace tvx

@@ -1,0 +1,56 @@
+// Where bytes are read from: a file, or bytes held in memory, or a part of
+// another source. Every reader of images and archives reads through this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tvx {
+
+/// A source of bytes by position. readAt fills `out` from `offset` on and
+/// returns how many bytes the source had there (fewer at its end); it throws
+/// RunFailure when the operating system reports an error.
+class ByteSource {
+public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t readAt(std::uint64_t offset,
+                             std::span<std::uint8_t> out) = 0;
+  /// How many bytes the source holds.
+  virtual std::uint64_t size() = 0;
+  /// Closes the file, throwing RunFailure when that fails.
+  virtual void close() {}
+};
+
+/// Bytes held in memory: inflated from an archive, decoded from GCR, or for
+/// tests, benchmarks and fuzzing.
+class MemorySource final : public ByteSource {
+public:
+  explicit MemorySource(std::vector<std::uint8_t> bytes)
+      : bytes_(std::move(bytes)) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override;
+  std::uint64_t size() override { return bytes_.size(); }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+/// The bytes of another source from `start` on: an X64's image after its
+/// header. The other source is not owned, and closing this one leaves it
+/// open.
+class SliceSource final : public ByteSource {
+public:
+  SliceSource(ByteSource &whole, std::uint64_t start)
+      : whole_(whole), start_(start) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override;
+  std::uint64_t size() override;
+
+private:
+  ByteSource &whole_;
+  std::uint64_t start_;
+};
+
+} // namespace tvx
