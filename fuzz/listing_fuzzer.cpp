@@ -3,6 +3,7 @@
 // Only a container may hold no image, and so end as "File not found".
 #include "console/console_output.h"
 #include "image/image_kind.h"
+#include "image/image_reader.h"
 #include "listing/listing_console.h"
 #include "support/fake_run.h"
 #include "support/fakes.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-// One Escape check per directory sector, and each position is listed once.
-constexpr unsigned MaxDirectorySectors = 768;
+// A tape's Escape checks are one per eight slots of at most 65535.
+constexpr unsigned MaxTapeGroups = (65535 + 7) / 8;
 
 void fail(const char *what, const std::string &detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -26,32 +27,39 @@ void fail(const char *what, const std::string &detail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
-  ImageShape shape = shapeOf(std::span(data, size));
-  bool container = shape == ImageShape::Gzip || shape == ImageShape::Zip;
+  const ImageKind &kind = kindOf(std::span(data, size), size);
   test::FakeRun run =
       test::listWithFakes(std::make_unique<MemorySource>(
                               std::vector<std::uint8_t>(data, data + size)),
                           size % 2 == 0);
-  if (run.status != ExitSuccess && !container)
+  if (run.status != ExitSuccess && !kind.isContainer())
     fail("a file that is no container failed", run.out);
   if (run.status == ExitSuccess && run.end != WalkEnd::Completed)
     fail("walk did not complete", run.out);
-  if (!container && run.checks > MaxDirectorySectors)
+  // One Escape check per directory sector, and each position is listed
+  // once; an X64's sectors may be of any kind.
+  std::uint64_t most = kind.reach == Reach::Tape ? MaxTapeGroups
+                       : kind.layout             ? kind.layout->sectorCount()
+                                                 : D82Layout.sectorCount();
+  if (!kind.isContainer() && run.checks > most)
     fail("too many directory sectors", std::to_string(run.checks));
   if (std::string problem = test::outputProblem(run.out); !problem.empty())
     fail("bad output", problem);
-  // The same bytes as the other layouts, whose lengths the fuzzer's inputs
-  // never reach.
-  for (const DiskLayout *layout : {&D71Layout, &D81Layout}) {
+  // The same bytes as every other kind that reads a file as it stands,
+  // whose lengths and signatures the fuzzer's inputs seldom reach.
+  for (const ImageKind &other : Kinds) {
+    if (&other == &kind ||
+        (other.reach != Reach::Sectors && other.reach != Reach::Tape))
+      continue;
     StringConsoleOutput out;
     test::ScriptedKeys keys;
     test::FakeMouse mouse;
     mouse.at(0, 1);
     ListingConsole console(out, keys, &mouse, mouse);
-    DiskImage image(std::make_unique<MemorySource>(
-                        std::vector<std::uint8_t>(data, data + size)),
-                    *layout);
-    if (listImage(image, "T", true, console) != WalkEnd::Completed)
+    std::unique_ptr<ImageReader> reader =
+        readImage(other, std::make_unique<MemorySource>(
+                             std::vector<std::uint8_t>(data, data + size)));
+    if (listImage(*reader, "T", true, console) != WalkEnd::Completed)
       fail("walk did not complete", out.text());
     if (std::string problem = test::outputProblem(out.text()); !problem.empty())
       fail("bad output", problem);

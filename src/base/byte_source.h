@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,17 +39,24 @@ private:
 };
 
 /// The bytes of another source from `start` on: an X64's image after its
-/// header. The other source is not owned, and closing this one leaves it
-/// open.
+/// header. A source lent to it stays open when this one closes; one handed
+/// over is closed with it.
 class SliceSource final : public ByteSource {
 public:
   SliceSource(ByteSource &whole, std::uint64_t start)
       : whole_(whole), start_(start) {}
+  SliceSource(std::unique_ptr<ByteSource> whole, std::uint64_t start)
+      : owned_(std::move(whole)), whole_(*owned_), start_(start) {}
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override;
   std::uint64_t size() override;
+  void close() override {
+    if (owned_)
+      owned_->close();
+  }
 
 private:
+  std::unique_ptr<ByteSource> owned_;
   ByteSource &whole_;
   std::uint64_t start_;
 };

@@ -1,6 +1,8 @@
 // The command line: reading it into one text and analysing it into options.
 #pragma once
 
+#include "image/image_kind.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -36,8 +38,7 @@ CommandText readCommandText(std::span<const std::string> arguments);
 
 /// The endings the rules complete a name with, in the order they are
 /// tried: a D64's first, then those of every other kind tvx opens.
-inline constexpr std::array<std::string_view, 6> ImageSuffixes = {
-    ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP"};
+inline constexpr auto &ImageSuffixes = KindEndings;
 /// A gzip file's ending, taken only as it stands.
 inline constexpr std::string_view GzipSuffix = ".GZ";
 

@@ -44,6 +44,17 @@ constexpr std::array<TypeRow, 256> TypeTable = buildTypeTable();
 
 } // namespace
 
+void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
+                DirectoryEntry &entry) {
+  std::size_t length = 0; // a local, so the stores below cannot alias it
+  for (std::uint8_t byte : bytes) {
+    // 0xA0 and every other byte without a rule vanish from file names.
+    if (std::optional<std::uint8_t> c = translatePetscii(byte))
+      entry.nameBytes[length++] = static_cast<char>(*c);
+  }
+  entry.nameLength = length;
+}
+
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
                           std::string_view &lastTypeText) {
   DirectoryEntry entry;
@@ -61,13 +72,7 @@ DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
     entry.typeText = lastTypeText;
     break;
   }
-  std::size_t length = 0; // a local, so the stores below cannot alias it
-  for (std::uint8_t byte : slot.subspan(SlotNameOffset, SlotNameLength)) {
-    // 0xA0 and every other byte without a rule vanish from file names.
-    if (std::optional<std::uint8_t> c = translatePetscii(byte))
-      entry.nameBytes[length++] = static_cast<char>(*c);
-  }
-  entry.nameLength = length;
+  decodeName(slot.subspan<SlotNameOffset, SlotNameLength>(), entry);
   entry.blockCount = static_cast<std::uint16_t>(
       slot[SlotBlocksLowOffset] | slot[SlotBlocksHighOffset] << 8);
   return entry;
@@ -81,6 +86,20 @@ void DirectoryChain::advance(SectorLink next) {
     current_.reset();
   else
     current_ = next;
+}
+
+SlotGroup SectorDirectory::next() {
+  SlotGroup group;
+  std::optional<SectorLink> at = chain_.current();
+  if (!at)
+    return group;
+  // Every slot is decoded before anything else reads the image.
+  const SectorBytes &sector = image_.readSector(*at);
+  for (std::size_t n = 0; n < SlotsPerSector; ++n)
+    group.slots[n] = decodeSlot(slotOf(sector, n), lastTypeText_);
+  group.count = SlotsPerSector;
+  chain_.advance(sectorLinkOf(sector));
+  return group;
 }
 
 } // namespace tvx

@@ -1,4 +1,6 @@
-// The directory chain on track 18: slot decoding and the walk's rules.
+// A directory as the listing walks it, a group of slots at a time, and the
+// one a disk holds: the chain of directory sectors, slot decoding and the
+// walk's rules.
 #pragma once
 
 #include "image/disk_image.h"
@@ -45,6 +47,11 @@ struct DirectoryEntry {
   std::size_t nameLength = 0;
 };
 
+/// Sets the entry's name from 16 PETSCII bytes: 0xA0 and every other byte
+/// without a rule vanish.
+void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
+                DirectoryEntry &entry);
+
 /// Decodes one 30-byte slot. A type byte with a row in the type table sets
 /// `lastTypeText`; one without a row shows it.
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
@@ -80,11 +87,48 @@ private:
   std::bitset<256 * 256> listed_;
 };
 
+/// The slots that the listing takes between two Escape checks: a directory
+/// sector's eight, or up to eight of a tape's.
+struct SlotGroup {
+  std::array<DirectoryEntry, SlotsPerSector> slots;
+  std::size_t count = 0;
+
+  std::span<const DirectoryEntry> entries() const {
+    return {slots.data(), count};
+  }
+};
+
+/// A directory of any kind, walked without knowing which.
+class Directory {
+public:
+  virtual ~Directory() = default;
+  /// Whether every group has been read.
+  virtual bool ended() const = 0;
+  /// Reads and decodes the next group; only while not ended.
+  virtual SlotGroup next() = 0;
+};
+
 /// The 30 bytes of slot `n` (0 to 7) of a directory sector.
 inline std::span<const std::uint8_t, SlotSize> slotOf(const SectorBytes &sector,
                                                       std::size_t n) {
   return std::span<const std::uint8_t, SlotSize>(
       sector.data() + FirstSlotOffset + n * SlotStride, SlotSize);
 }
+
+/// A disk's directory: the chain of sectors from `first`, each read whole
+/// before its slots are decoded, the last type text carried from slot to
+/// slot for the whole walk.
+class SectorDirectory final : public Directory {
+public:
+  SectorDirectory(DiskImage &image, SectorLink first)
+      : image_(image), chain_(first) {}
+  bool ended() const override { return !chain_.current(); }
+  SlotGroup next() override;
+
+private:
+  DiskImage &image_;
+  DirectoryChain chain_;
+  std::string_view lastTypeText_;
+};
 
 } // namespace tvx

@@ -5,10 +5,7 @@
 #include "image/petscii.h"
 
 namespace tvx {
-namespace {
 
-/// Translates a text field. With `shiftedSpaceIsBlank` the fill byte 0xA0
-/// shows as a blank; otherwise it vanishes like any byte without a rule.
 std::string translateField(std::span<const std::uint8_t> bytes,
                            bool shiftedSpaceIsBlank) {
   std::string text;
@@ -22,8 +19,6 @@ std::string translateField(std::span<const std::uint8_t> bytes,
   }
   return text;
 }
-
-} // namespace
 
 unsigned countFreeBlocks(const FreeCountRun &run,
                          std::span<const std::uint8_t, SectorSize> sector) {
@@ -40,9 +35,11 @@ DiskHeader decodeDiskHeader(std::span<const std::uint8_t, SectorSize> sector,
   const HeaderFields &fields = layout.fields();
   DiskHeader header;
   header.firstDirectory = sectorLinkOf(sector);
+  unsigned free = 0;
   for (const FreeCountRun &run : layout.freeCounts())
     if (run.sector == layout.headerSector())
-      header.freeBlocks += countFreeBlocks(run, sector);
+      free += countFreeBlocks(run, sector);
+  header.freeBlocks = free;
   header.diskName =
       translateField(sector.subspan(fields.nameOffset, DiskNameLength), true);
   header.diskId =
@@ -57,9 +54,11 @@ DiskHeader readDiskHeader(DiskImage &image) {
   // A copy: the counts of other sectors are read through the same buffer.
   const SectorBytes sector = image.readSector(layout.headerSector());
   DiskHeader header = decodeDiskHeader(sector, layout);
+  unsigned free = *header.freeBlocks;
   for (const FreeCountRun &run : layout.freeCounts())
     if (run.sector != layout.headerSector())
-      header.freeBlocks += countFreeBlocks(run, image.readSector(run.sector));
+      free += countFreeBlocks(run, image.readSector(run.sector));
+  header.freeBlocks = free;
   return header;
 }
 

@@ -17,19 +17,6 @@ namespace tvx {
 
 using SectorBytes = std::array<std::uint8_t, SectorSize>;
 
-/// The 1541's layout, which a D64 has, by the names the directory walk of a
-/// D64 has always used.
-inline constexpr unsigned HighestTrack = D64Layout.highestTrack();
-constexpr unsigned sectorsOnTrack(unsigned track) {
-  return D64Layout.sectorsOnTrack(track);
-}
-/// File offset of a D64 sector's first byte; none for a track or sector
-/// that the layout does not hold.
-constexpr std::optional<std::uint64_t> sectorOffset(unsigned track,
-                                                    unsigned sector) {
-  return D64Layout.sectorOffset(track, sector);
-}
-
 inline constexpr std::size_t LinkTrackOffset = 0;
 inline constexpr std::size_t LinkSectorOffset = 1;
 
@@ -41,8 +28,7 @@ constexpr SectorLink sectorLinkOf(std::span<const std::uint8_t, SectorSize> s) {
 /// 256-byte block in hand, never a read of the whole file.
 class DiskImage {
 public:
-  explicit DiskImage(std::unique_ptr<ByteSource> source,
-                     const DiskLayout &layout = D64Layout);
+  DiskImage(std::unique_ptr<ByteSource> source, const DiskLayout &layout);
 
   const DiskLayout &layout() const { return *layout_; }
 

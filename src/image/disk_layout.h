@@ -1,6 +1,7 @@
-// What each kind of disk is, in one table apiece: its tracks and their
-// sectors, where its header lies and what it holds, and which bytes count
-// its free blocks. Everything that reads a disk asks its layout.
+// What each kind of disk is, in one record apiece: its tracks and their
+// sectors, where its header lies and what it holds, where its directory
+// starts, and which bytes count its free blocks. Everything that reads a
+// disk asks its layout.
 #pragma once
 
 #include <array>
@@ -46,17 +47,31 @@ struct FreeCountRun {
   unsigned leftOut; // 0: none left out
 };
 
-inline constexpr unsigned MaxTracks = 80;
+/// The most tracks a kind has: an 8250's two sides of 77.
+inline constexpr unsigned MaxTracks = 154;
 
+/// One kind of disk as it is written down: its zones, its header sector
+/// and fields, where its directory starts and which bytes count its free
+/// blocks.
+struct LayoutSpec {
+  std::span<const Zone> zones;
+  SectorLink header;
+  HeaderFields fields;
+  /// The first directory sector, where the drive reads it whatever the
+  /// header's link says; none where the header's link leads to it.
+  std::optional<SectorLink> directory;
+  std::span<const FreeCountRun> freeCounts;
+};
+
+/// A kind's layout with its track table worked out, at compile time.
 class DiskLayout {
 public:
-  constexpr DiskLayout(std::string_view kind, std::span<const Zone> zones,
-                       SectorLink header, HeaderFields fields,
-                       std::span<const FreeCountRun> freeCounts)
-      : kind_(kind), header_(header), fields_(fields), freeCounts_(freeCounts) {
+  constexpr explicit DiskLayout(const LayoutSpec &spec)
+      : header_(spec.header), fields_(spec.fields), directory_(spec.directory),
+        freeCounts_(spec.freeCounts) {
     unsigned track = 1;
     std::uint32_t start = 0;
-    for (const Zone &zone : zones) {
+    for (const Zone &zone : spec.zones) {
       for (; track <= zone.lastTrack && track <= MaxTracks; ++track) {
         sectors_[track] = zone.sectors;
         trackStart_[track] = start;
@@ -66,7 +81,6 @@ public:
     highestTrack_ = track - 1;
   }
 
-  std::string_view kind() const { return kind_; }
   constexpr unsigned highestTrack() const { return highestTrack_; }
 
   /// Sectors the track holds; 0 for a track this kind does not have.
@@ -89,14 +103,20 @@ public:
     return trackStart_[highestTrack_] + sectors_[highestTrack_];
   }
 
-  SectorLink headerSector() const { return header_; }
-  const HeaderFields &fields() const { return fields_; }
-  std::span<const FreeCountRun> freeCounts() const { return freeCounts_; }
+  constexpr SectorLink headerSector() const { return header_; }
+  constexpr const HeaderFields &fields() const { return fields_; }
+  constexpr std::span<const FreeCountRun> freeCounts() const {
+    return freeCounts_;
+  }
+  /// Where the directory starts on a disk whose header links to `link`.
+  constexpr SectorLink directoryStart(SectorLink link) const {
+    return directory_.value_or(link);
+  }
 
 private:
-  std::string_view kind_;
   SectorLink header_;
   HeaderFields fields_;
+  std::optional<SectorLink> directory_;
   std::span<const FreeCountRun> freeCounts_;
   unsigned highestTrack_ = 0;
   std::array<unsigned, MaxTracks + 1> sectors_{};
@@ -114,12 +134,21 @@ inline constexpr Zone D71Zones[] = {{17, 21}, {24, 19}, {30, 18}, {35, 17},
 inline constexpr Zone D81Zones[] = {{80, 40}};
 // A GCR image holds tracks up to 42, the last two as short as track 35.
 inline constexpr Zone G64Zones[] = {{17, 21}, {24, 19}, {30, 18}, {42, 17}};
+// The 8050's 77 tracks; the 8250's second side repeats them after track 77.
+inline constexpr Zone D80Zones[] = {{39, 29}, {53, 27}, {64, 25}, {77, 23}};
+inline constexpr Zone D82Zones[] = {{39, 29},  {53, 27},  {64, 25},  {77, 23},
+                                    {116, 29}, {130, 27}, {141, 25}, {154, 23}};
 
 inline constexpr SectorLink CbmHeaderSector{18, 0};
 inline constexpr SectorLink D81HeaderSector{40, 0};
+inline constexpr SectorLink PetHeaderSector{39, 0};
+// The 8050's header links to its BAM; the directory is where the drive
+// reads it, after the header.
+inline constexpr SectorLink PetDirectory{39, 1};
 
 inline constexpr HeaderFields CbmFields{144, 162, 165};
 inline constexpr HeaderFields D81Fields{0x04, 0x16, 0x19};
+inline constexpr HeaderFields PetFields{0x06, 0x18, 0x1B};
 
 // Tracks 1-35 in the header sector, 4 bytes each; track 18 holds the
 // directory and is never counted.
@@ -132,21 +161,51 @@ inline constexpr FreeCountRun D71Counts[] = {
 // Six bytes a track from 0x10 in the two BAM sectors, leaving out 40.
 inline constexpr FreeCountRun D81Counts[] = {{{40, 1}, 0x10, 6, 1, 40, 40},
                                              {{40, 2}, 0x10, 6, 41, 80, 0}};
+// Five bytes a track from byte 6 of each BAM sector on track 38, fifty
+// tracks a sector; track 39, the directory's, is left out.
+inline constexpr std::size_t PetBamEntries = 6;
+inline constexpr std::size_t PetBamEntrySize = 5;
+inline constexpr FreeCountRun D80Counts[] = {
+    {{38, 0}, PetBamEntries, PetBamEntrySize, 1, 50, 39},
+    {{38, 3}, PetBamEntries, PetBamEntrySize, 51, 77, 0}};
+inline constexpr FreeCountRun D82Counts[] = {
+    {{38, 0}, PetBamEntries, PetBamEntrySize, 1, 50, 39},
+    {{38, 3}, PetBamEntries, PetBamEntrySize, 51, 100, 0},
+    {{38, 6}, PetBamEntries, PetBamEntrySize, 101, 150, 0},
+    {{38, 9}, PetBamEntries, PetBamEntrySize, 151, 154, 0}};
 
 } // namespace layouts
 
-inline constexpr DiskLayout D64Layout{"D64", layouts::D64Zones,
-                                      layouts::CbmHeaderSector,
-                                      layouts::CbmFields, layouts::D64Counts};
-inline constexpr DiskLayout D71Layout{"D71", layouts::D71Zones,
-                                      layouts::CbmHeaderSector,
-                                      layouts::CbmFields, layouts::D71Counts};
-inline constexpr DiskLayout D81Layout{"D81", layouts::D81Zones,
-                                      layouts::D81HeaderSector,
-                                      layouts::D81Fields, layouts::D81Counts};
-inline constexpr DiskLayout G64Layout{"G64", layouts::G64Zones,
-                                      layouts::CbmHeaderSector,
-                                      layouts::CbmFields, layouts::D64Counts};
+inline constexpr DiskLayout D64Layout{{.zones = layouts::D64Zones,
+                                       .header = layouts::CbmHeaderSector,
+                                       .fields = layouts::CbmFields,
+                                       .directory = std::nullopt,
+                                       .freeCounts = layouts::D64Counts}};
+inline constexpr DiskLayout D71Layout{{.zones = layouts::D71Zones,
+                                       .header = layouts::CbmHeaderSector,
+                                       .fields = layouts::CbmFields,
+                                       .directory = std::nullopt,
+                                       .freeCounts = layouts::D71Counts}};
+inline constexpr DiskLayout D81Layout{{.zones = layouts::D81Zones,
+                                       .header = layouts::D81HeaderSector,
+                                       .fields = layouts::D81Fields,
+                                       .directory = std::nullopt,
+                                       .freeCounts = layouts::D81Counts}};
+inline constexpr DiskLayout G64Layout{{.zones = layouts::G64Zones,
+                                       .header = layouts::CbmHeaderSector,
+                                       .fields = layouts::CbmFields,
+                                       .directory = std::nullopt,
+                                       .freeCounts = layouts::D64Counts}};
+inline constexpr DiskLayout D80Layout{{.zones = layouts::D80Zones,
+                                       .header = layouts::PetHeaderSector,
+                                       .fields = layouts::PetFields,
+                                       .directory = layouts::PetDirectory,
+                                       .freeCounts = layouts::D80Counts}};
+inline constexpr DiskLayout D82Layout{{.zones = layouts::D82Zones,
+                                       .header = layouts::PetHeaderSector,
+                                       .fields = layouts::PetFields,
+                                       .directory = layouts::PetDirectory,
+                                       .freeCounts = layouts::D82Counts}};
 
 inline constexpr std::uint64_t HeaderSectorOffset = 91392;
 
@@ -168,6 +227,14 @@ static_assert(!D71Layout.sectorOffset(71, 0) &&
 static_assert(D81Layout.sectorOffset(40, 0) == 399360);
 static_assert(D81Layout.sectorCount() * SectorSize == 819200);
 static_assert(!D81Layout.sectorOffset(81, 0) && !D81Layout.sectorOffset(1, 40));
+static_assert(D80Layout.sectorCount() * SectorSize == 533248);
+static_assert(D82Layout.sectorCount() * SectorSize == 1066496);
+static_assert(D80Layout.sectorOffset(40, 0) == 39 * 29 * SectorSize);
+// Side two of an 8250 starts right after track 77.
+static_assert(D82Layout.sectorOffset(78, 0) == 533248 &&
+              !D82Layout.sectorOffset(78, 29) &&
+              !D80Layout.sectorOffset(78, 0) &&
+              !D82Layout.sectorOffset(155, 0));
 static_assert(G64Layout.sectorOffset(42, 16) &&
               !G64Layout.sectorOffset(43, 0) &&
               !G64Layout.sectorOffset(42, 17));

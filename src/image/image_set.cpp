@@ -1,32 +1,23 @@
-// From a file's shape to its images.
+// From a file's kind to its images.
 #include "image/image_set.h"
 
 #include "archive/gzip.h"
-#include "image/g64.h"
-#include "image/image_kind.h"
 
 #include <array>
 
 namespace tvx {
 namespace {
 
-/// An image of `bytes`, held in memory: a G64's decoded sectors, an X64's
-/// after its header, or sectors one after another by their length.
-DiskImage imageOfContent(std::vector<std::uint8_t> bytes) {
-  ImageShape shape = shapeOf(bytes);
-  if (shape == ImageShape::G64)
-    return DiskImage(std::make_unique<G64Source>(std::move(bytes)), G64Layout);
-  if (shape == ImageShape::X64)
-    bytes.erase(bytes.begin(),
-                bytes.begin() +
-                    static_cast<std::ptrdiff_t>(
-                        std::min<std::size_t>(X64HeaderSize, bytes.size())));
-  const DiskLayout &layout = layoutForLength(bytes.size());
-  return DiskImage(std::make_unique<MemorySource>(std::move(bytes)), layout);
-}
-
-bool isContainer(ImageShape shape) {
-  return shape == ImageShape::Gzip || shape == ImageShape::Zip;
+/// An inflated content as an image of the kind its bytes are, where that
+/// is no container.
+std::optional<ImageSet::Image>
+imageOfContent(const ImageKind &kind, std::vector<std::uint8_t> bytes,
+               std::optional<std::string> member) {
+  if (kind.isContainer())
+    return std::nullopt;
+  return ImageSet::Image{
+      readImage(kind, std::make_unique<MemorySource>(std::move(bytes))),
+      std::move(member)};
 }
 
 } // namespace
@@ -44,33 +35,26 @@ std::optional<ImageSet::Image> ImageSet::next() {
 std::optional<ImageSet::Image> ImageSet::first() {
   std::array<std::uint8_t, SignatureLength> start{};
   std::size_t got = file_->readAt(0, start);
-  ImageShape shape = shapeOf(std::span(start.data(), got));
-  switch (shape) {
-  case ImageShape::Plain:
-  case ImageShape::X64: {
-    // Read sector by sector from the file, which stays this set's; an
-    // X64's header is skipped, and its length is that of what follows.
-    auto sectors = std::make_unique<SliceSource>(
-        *file_, shape == ImageShape::X64 ? X64HeaderSize : 0);
-    const DiskLayout &layout = layoutForLength(sectors->size());
-    return Image{DiskImage(std::move(sectors), layout), std::nullopt};
-  }
-  case ImageShape::G64:
-    // Read a track at a time, as its sectors are asked for.
-    return Image{DiskImage(std::make_unique<G64Source>(
-                               std::make_unique<SliceSource>(*file_, 0)),
-                           G64Layout),
-                 std::nullopt};
-  case ImageShape::Gzip: {
-    Content content = gunzip(*file_, budget_);
+  const ImageKind &kind = kindOf(std::span(start.data(), got), file_->size());
+  switch (kind.reach) {
+  case Reach::Gzip: {
     // A gzip file's content is read as a file is, but for a container.
-    if (content.passedOver || isContainer(shapeOf(content.bytes)))
+    Content content = gunzip(*file_, budget_);
+    if (content.passedOver)
       return std::nullopt;
-    return Image{imageOfContent(std::move(content.bytes)), std::nullopt};
+    const ImageKind &inner = kindOf(content.bytes, content.bytes.size());
+    return imageOfContent(inner, std::move(content.bytes), std::nullopt);
   }
-  case ImageShape::Zip:
+  case Reach::Zip:
     zip_.emplace(*file_);
     return nextMember();
+  case Reach::Sectors:
+  case Reach::AfterHeader:
+  case Reach::Gcr:
+  case Reach::Tape:
+    // Read from the file, which stays this set's, as the kind reads it.
+    return Image{readImage(kind, std::make_unique<SliceSource>(*file_, 0)),
+                 std::nullopt};
   }
   return std::nullopt;
 }
@@ -85,14 +69,16 @@ std::optional<ImageSet::Image> ImageSet::nextMember() {
     std::optional<Content> content = readMember(*file_, *entry, budget_);
     if (!content || content->passedOver)
       continue;
-    ImageShape shape = shapeOf(content->bytes);
-    bool image =
-        shape == ImageShape::G64 || shape == ImageShape::X64 ||
-        (shape == ImageShape::Plain && isImageLength(content->bytes.size()));
-    if (!image)
-      continue; // a program, a text, a nested container
-    return Image{imageOfContent(std::move(content->bytes)),
-                 std::move(entry->name)};
+    // An image by its signature or by its length, never by its name: a
+    // program or a text in the same archive is none.
+    const ImageKind *kind = kindBySignature(content->bytes);
+    if (!kind)
+      kind = kindByLength(content->bytes.size());
+    if (!kind)
+      continue;
+    if (std::optional<Image> image = imageOfContent(
+            *kind, std::move(content->bytes), std::move(entry->name)))
+      return image;
   }
   return std::nullopt;
 }

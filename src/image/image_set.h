@@ -1,11 +1,11 @@
-// The disk images that one file holds: the file itself, the content of a
-// gzip file, or each image member of a zip archive, in the order of its
-// central directory.
+// The images that one file holds: the file itself, the content of a gzip
+// file, or each image member of a zip archive, in the order of its central
+// directory.
 #pragma once
 
 #include "archive/inflate.h"
 #include "archive/zip.h"
-#include "image/disk_image.h"
+#include "image/image_reader.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +19,7 @@ public:
   ImageSet(ImageSet &&) = default;
 
   struct Image {
-    DiskImage image;
+    std::unique_ptr<ImageReader> reader;
     /// The zip member's name as the directory stores it; none for a file
     /// that is an image itself or a gzip file's content.
     std::optional<std::string> member;

@@ -20,15 +20,18 @@ void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
   out.writePiece(texts::DiskImage);
   out.writeHostPiece(imageName);
   out.lineEnd();
-  for (std::string_view piece : headerLinePieces(header))
+  const HeaderLinePieces line = headerLinePieces(header);
+  for (std::string_view piece : line.all())
     out.writePiece(piece);
   out.lineEnd();
 }
 
-std::array<std::string_view, HeaderLinePieceCount>
-headerLinePieces(const DiskHeader &header) {
-  return {"0 ", "\"",          header.diskName, "\"",
-          " ",  header.diskId, header.dosType,  " "};
+HeaderLinePieces headerLinePieces(const DiskHeader &header) {
+  if (!header.hasId)
+    return {{"0 ", "\"", header.diskName, "\"", " "}, 5};
+  return {{"0 ", "\"", header.diskName, "\"", " ", header.diskId,
+           header.dosType, " "},
+          8};
 }
 
 EntryLine formatEntryLine(const DirectoryEntry &entry) {
@@ -54,11 +57,13 @@ void printEntryLine(ConsoleOutput &out, const DirectoryEntry &entry) {
 }
 
 void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header) {
-  std::array<char, 16> digits{};
-  char *end =
-      std::to_chars(digits.begin(), digits.end(), header.freeBlocks).ptr;
-  out.writePiece(std::string(digits.begin(), end).append(texts::BlocksFree));
-  out.lineEnd();
+  if (header.freeBlocks) {
+    std::array<char, 16> digits{};
+    char *end =
+        std::to_chars(digits.begin(), digits.end(), *header.freeBlocks).ptr;
+    out.writePiece(std::string(digits.begin(), end).append(texts::BlocksFree));
+    out.lineEnd();
+  }
   out.lineEnd();
 }
 

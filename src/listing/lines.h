@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace tvx {
@@ -18,10 +19,17 @@ void printHeaderLines(ConsoleOutput &out, const DiskHeader &header,
                       std::string_view imageName);
 
 /// The header line as the pieces that are laid out one by one: "0 ", the
-/// quoted disk name, the ID and the DOS type; the line end is not among them.
-inline constexpr std::size_t HeaderLinePieceCount = 8;
-std::array<std::string_view, HeaderLinePieceCount>
-headerLinePieces(const DiskHeader &header);
+/// quoted disk name and a blank, then the ID, the DOS type and a blank
+/// where the header has them (a tape's has not); the line end is not among
+/// them.
+struct HeaderLinePieces {
+  std::array<std::string_view, 8> pieces;
+  std::size_t count = 0;
+  std::span<const std::string_view> all() const {
+    return {pieces.data(), count};
+  }
+};
+HeaderLinePieces headerLinePieces(const DiskHeader &header);
 
 inline constexpr std::size_t BlockCountWidth = 5; // "65535" fills it
 inline constexpr std::size_t NameColumn = BlockCountWidth + 1; // after '"'
@@ -49,7 +57,8 @@ EntryLine formatEntryLine(const DirectoryEntry &entry);
 /// The entry line of `entry` and its line end.
 void printEntryLine(ConsoleOutput &out, const DirectoryEntry &entry);
 
-/// The free-block count and " BLOCKS FREE", then an empty line.
+/// The free-block count and " BLOCKS FREE" where the header has a count,
+/// then an empty line.
 void printFreeBlocksLine(ConsoleOutput &out, const DiskHeader &header);
 
 } // namespace tvx

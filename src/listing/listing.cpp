@@ -2,8 +2,9 @@
 #include "listing/listing.h"
 
 #include "base/run_failure.h"
+#include "image/directory.h"
 #include "image/disk_header.h"
-#include "image/disk_image.h"
+#include "image/image_reader.h"
 #include "image/image_set.h"
 #include "listing/lines.h"
 #include "listing/listing_console.h"
@@ -13,11 +14,9 @@
 
 namespace tvx {
 
-WalkEnd listDirectory(DiskImage &image, SectorLink first,
-                      ListingConsole &console, ListingPager &pager) {
-  std::string_view lastTypeText;
-  DirectoryChain chain(first);
-  while (std::optional<SectorLink> at = chain.current()) {
+WalkEnd listDirectory(Directory &directory, ListingConsole &console,
+                      ListingPager &pager) {
+  while (!directory.ended()) {
     switch (pollEscape(console.keys)) {
     case EscapeCheck::Escape:
       return WalkEnd::Escaped;
@@ -26,26 +25,24 @@ WalkEnd listDirectory(DiskImage &image, SectorLink first,
     case EscapeCheck::None:
       break;
     }
-    // A copy: a page stop in the middle of the sector must not depend on
-    // what the image's buffer holds.
-    const SectorBytes sector = image.readSector(*at);
-    for (std::size_t n = 0; n < SlotsPerSector; ++n) {
-      DirectoryEntry entry = decodeSlot(slotOf(sector, n), lastTypeText);
+    // Decoded whole before the first line: a page stop in the middle of
+    // the group reads nothing more.
+    const SlotGroup group = directory.next();
+    for (const DirectoryEntry &entry : group.entries()) {
       if (!entry.skip)
         printEntryLine(console.out, entry);
       pager.slotDone(!entry.skip);
     }
-    chain.advance(sectorLinkOf(sector));
   }
   return WalkEnd::Completed;
 }
 
-WalkEnd listImage(DiskImage &image, std::string_view shownName,
+WalkEnd listImage(ImageReader &image, std::string_view shownName,
                   bool pagingEnabled, ListingConsole &console) {
-  DiskHeader header = readDiskHeader(image);
+  DiskHeader header = image.readHeader();
   printHeaderLines(console.out, header, shownName);
   ListingPager pager(pagingEnabled, console);
-  WalkEnd end = listDirectory(image, header.firstDirectory, console, pager);
+  WalkEnd end = listDirectory(image.directory(), console, pager);
   if (end == WalkEnd::Completed)
     printFreeBlocksLine(console.out, header);
   image.close();
@@ -64,7 +61,7 @@ WalkEnd runListing(ImageSet &images, const ListingOptions &options,
     if (found->member)
       shownName.append("/").append(*found->member);
     WalkEnd end =
-        listImage(found->image, shownName, options.pagingEnabled, console);
+        listImage(*found->reader, shownName, options.pagingEnabled, console);
     if (end != WalkEnd::Completed) {
       // Escape, or redirected input run out: nothing more is printed.
       images.close();

@@ -3,13 +3,12 @@
 // holds. The one place where decoded image data meets the console.
 #pragma once
 
-#include "image/directory.h"
-
 #include <string_view>
 
 namespace tvx {
 
-class DiskImage;
+class Directory;
+class ImageReader;
 class ImageSet;
 class ListingPager;
 struct ListingConsole;
@@ -17,10 +16,11 @@ struct ListingConsole;
 /// How a directory walk, and so a listing, ends.
 enum class WalkEnd { Completed, Escaped, InputEnded };
 
-/// Lists every directory sector from `first` on, with the Escape check
-/// before each sector and the pager told of each slot.
-WalkEnd listDirectory(DiskImage &image, SectorLink first,
-                      ListingConsole &console, ListingPager &pager);
+/// Lists every group of the directory's slots, with the Escape check
+/// before each group (a disk's directory sector) and the pager told of
+/// each slot.
+WalkEnd listDirectory(Directory &directory, ListingConsole &console,
+                      ListingPager &pager);
 
 struct ListingOptions {
   std::string_view imageName;
@@ -29,7 +29,7 @@ struct ListingOptions {
 
 /// One image: the name line with `shownName`, the header line, the walk
 /// with a pager of its own, and the free-block line.
-WalkEnd listImage(DiskImage &image, std::string_view shownName,
+WalkEnd listImage(ImageReader &image, std::string_view shownName,
                   bool pagingEnabled, ListingConsole &console);
 
 /// Every image of `images`, each under the name the file was opened by (a

@@ -76,7 +76,7 @@ TEST(ImageFileFinder, OpensAnEmptyFileThatReadsAsZeros) {
   std::string path = dir.file("E.D64");
   auto source = ImageFileFinder().open(path, path);
   ASSERT_NE(source, nullptr);
-  DiskImage image(std::move(source));
+  DiskImage image(std::move(source), D64Layout);
   EXPECT_EQ(image.readSector(HeaderSectorOffset), SectorBytes{});
   image.close();
 }

@@ -11,40 +11,70 @@ namespace {
 
 TEST(SectorOffset, FollowsTheDriveLayout) {
   struct Case {
+    const DiskLayout &layout;
     unsigned track, sector;
     std::optional<std::uint64_t> offset;
   } cases[] = {
-      {18, 0, 91392},
-      {18, 1, 91648},
-      {18, 18, 96000},
-      {19, 0, 96256},
-      {25, 0, 125440},
-      {17, 0, 86016},
-      {26, 0, 130048},
-      {35, 16, 174592},
-      {40, 16, 196352},
-      {1, 0, 0},
-      {1, 20, 5120},
-      {0, 0, std::nullopt},
-      {18, 19, std::nullopt},
-      {41, 0, std::nullopt},
-      {255, 255, std::nullopt},
-      {1, 21, std::nullopt},
-      {31, 17, std::nullopt},
-      {0, 255, std::nullopt},
+      {D64Layout, 18, 0, 91392},
+      {D64Layout, 18, 1, 91648},
+      {D64Layout, 18, 18, 96000},
+      {D64Layout, 19, 0, 96256},
+      {D64Layout, 25, 0, 125440},
+      {D64Layout, 17, 0, 86016},
+      {D64Layout, 26, 0, 130048},
+      {D64Layout, 35, 16, 174592},
+      {D64Layout, 40, 16, 196352},
+      {D64Layout, 1, 0, 0},
+      {D64Layout, 1, 20, 5120},
+      {D64Layout, 0, 0, std::nullopt},
+      {D64Layout, 18, 19, std::nullopt},
+      {D64Layout, 41, 0, std::nullopt},
+      {D64Layout, 255, 255, std::nullopt},
+      {D64Layout, 1, 21, std::nullopt},
+      {D64Layout, 31, 17, std::nullopt},
+      {D64Layout, 0, 255, std::nullopt},
+      // An 8050: 29, 27, 25 and 23 sectors; the header on track 39.
+      {D80Layout, 1, 28, 28 * 256},
+      {D80Layout, 39, 0, 38 * 29 * 256},
+      {D80Layout, 39, 1, (38 * 29 + 1) * 256},
+      {D80Layout, 54, 0, (39 * 29 + 14 * 27) * 256},
+      {D80Layout, 77, 22, 533248 - 256},
+      {D80Layout, 39, 29, std::nullopt},
+      {D80Layout, 54, 25, std::nullopt},
+      {D80Layout, 78, 0, std::nullopt},
+      // An 8250's second side follows the first, zone for zone.
+      {D82Layout, 78, 0, 533248},
+      {D82Layout, 116, 28, 533248 + (38 * 29 + 28) * 256},
+      {D82Layout, 154, 22, 1066496 - 256},
+      {D82Layout, 155, 0, std::nullopt},
+      {D82Layout, 117, 27, std::nullopt},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.track << "/" << c.sector);
-    EXPECT_EQ(sectorOffset(c.track, c.sector), c.offset);
+    EXPECT_EQ(c.layout.sectorOffset(c.track, c.sector), c.offset);
   }
 }
 
-TEST(SectorOffset, AgreesWithTheTestBuilderOnEverySector) {
-  for (unsigned track = 1; track <= HighestTrack; ++track)
-    for (unsigned sector = 0; sector < sectorsOnTrack(track); ++sector)
-      ASSERT_EQ(sectorOffset(track, sector),
-                test::D64Builder::offsetOf(track, sector))
+/// The program's layouts against the builders' own, sector by sector.
+template <class Builder> void agreeOnEverySector(const DiskLayout &layout) {
+  for (unsigned track = 1; track <= layout.highestTrack(); ++track)
+    for (unsigned sector = 0; sector < layout.sectorsOnTrack(track); ++sector)
+      ASSERT_EQ(layout.sectorOffset(track, sector),
+                Builder::offsetOf(track, sector))
           << track << "/" << sector;
+  EXPECT_EQ(layout.sectorsOnTrack(layout.highestTrack() + 1), 0u);
+}
+
+TEST(SectorOffset, AgreesWithTheTestBuildersOnEverySector) {
+  agreeOnEverySector<test::D64Builder>(D64Layout);
+  agreeOnEverySector<test::D71Builder>(D71Layout);
+  agreeOnEverySector<test::D81Builder>(D81Layout);
+  agreeOnEverySector<test::D80Builder>(D80Layout);
+  agreeOnEverySector<test::D82Builder>(D82Layout);
+  EXPECT_EQ(D80Layout.sectorCount() * SectorSize,
+            test::D80Builder().bytes().size());
+  EXPECT_EQ(D82Layout.sectorCount() * SectorSize,
+            test::D82Builder().bytes().size());
 }
 
 /// Counts the reads that reach the source.
@@ -64,7 +94,7 @@ private:
 };
 
 DiskImage imageOf(std::vector<std::uint8_t> bytes) {
-  return DiskImage(std::make_unique<MemorySource>(std::move(bytes)));
+  return DiskImage(std::make_unique<MemorySource>(std::move(bytes)), D64Layout);
 }
 
 TEST(ReadSector, GivesZeroAtAndBeyondTheEnd) {
@@ -95,14 +125,14 @@ TEST(ReadSector, CutByTheEndOfTheFileFillsWithZeros) {
 TEST(ReadSector, OneReadPerSectorInHand) {
   auto source = std::make_unique<CountingSource>(test::D64Builder().bytes());
   CountingSource &counter = *source;
-  DiskImage image(std::move(source));
+  DiskImage image(std::move(source), D64Layout);
   for (int i = 0; i < 3; ++i)
     image.readSector(HeaderSectorOffset);
   EXPECT_EQ(counter.reads, 1u);
-  image.readSector(sectorOffset(18, 1));
+  image.readSector(D64Layout.sectorOffset(18, 1));
   EXPECT_EQ(counter.reads, 2u);
   // No position: nothing is read at all.
-  image.readSector(sectorOffset(18, 19));
+  image.readSector(D64Layout.sectorOffset(18, 19));
   EXPECT_EQ(counter.reads, 2u);
 }
 
@@ -143,7 +173,7 @@ TEST(ReadSector, AFailedReadLeavesNothingCached) {
   std::vector<std::uint8_t> bytes(2 * SectorSize, 0x11);
   auto source = std::make_unique<FailingOnceSource>(bytes, SectorSize);
   FailingOnceSource &counter = *source;
-  DiskImage image(std::move(source));
+  DiskImage image(std::move(source), D64Layout);
   ASSERT_EQ(image.readSector(0)[0], 0x11); // sector 0 now in the cache
   EXPECT_THROW(image.readSector(SectorSize), RunFailure);
   // The buffer was scribbled on: sector 0 must be read again, not served.

@@ -1,44 +1,85 @@
-// A file's kind from its content: signatures first, then its length.
+// A file's kind from its content: signatures first, then its length; and
+// the table's order, which is the order names are completed in.
 #include "image/image_kind.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace tvx {
 namespace {
 
-ImageShape shape(const std::string &start) {
-  return shapeOf(std::span(reinterpret_cast<const std::uint8_t *>(start.data()),
-                           start.size()));
+std::string_view kindOfStart(const std::string &start,
+                             std::uint64_t length = 1000) {
+  return kindOf(std::span(reinterpret_cast<const std::uint8_t *>(start.data()),
+                          start.size()),
+                length)
+      .name;
 }
 
-TEST(ImageKind, SignaturesDecideTheShape) {
-  EXPECT_EQ(shape("\x1F\x8B\x08"), ImageShape::Gzip);
-  EXPECT_EQ(shape("PK\x03\x04"), ImageShape::Zip);
-  EXPECT_EQ(shape("PK\x05\x06"), ImageShape::Zip); // an empty archive
-  EXPECT_EQ(shape("GCR-1541"), ImageShape::G64);
-  EXPECT_EQ(shape("\x43\x15\x41\x64"), ImageShape::X64);
-  for (const char *other : {"", "\x1F", "PK", "PK\x01\x02", "GCR-1571", "\x43"})
-    EXPECT_EQ(shape(other), ImageShape::Plain) << other;
+TEST(ImageKind, SignaturesDecideTheKind) {
+  struct Case {
+    std::string start;
+    std::string_view kind;
+  } cases[] = {
+      {"\x1F\x8B\x08", "GZ"},
+      {"PK\x03\x04", "ZIP"},
+      {"PK\x05\x06", "ZIP"}, // an empty archive
+      {"GCR-1541", "G64"},
+      {"\x43\x15\x41\x64", "X64"},
+      // A tape says so in any case, anywhere in its first 32 bytes.
+      {"C64 tape image file", "T64"},
+      {"C64S tape file", "T64"},
+      {"C64S TAPE FILE", "T64"},
+      {"C64 File 1.0 ........ ..... TaPe", "T64"},
+      {"C64" + std::string(25, '\0') + "TAPE", "T64"}, // ends at byte 32
+      {"C64" + std::string(28, ' ') + "TAPE", "D64"},  // past the 32nd byte
+      {"c64 tape image file", "D64"},                  // "C64" as it stands
+      {"C64 TAP", "D64"},
+      {"TAPE C64", "D64"},
+      {"", "D64"},
+      {"\x1F", "D64"},
+      {"PK", "D64"},
+      {"PK\x01\x02", "D64"},
+      {"GCR-1571", "D64"},
+      {"\x43", "D64"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(kindOfStart(c.start), c.kind);
+  }
+  // The signature wins over the length.
+  EXPECT_EQ(kindOfStart("C64 tape", 174848), "T64");
 }
 
-TEST(ImageKind, LengthsDecideTheLayout) {
+TEST(ImageKind, LengthsDecideTheKindOfSectors) {
   struct Case {
     std::uint64_t length;
     std::string_view kind;
-    bool image; // as a zip member
+    bool known; // makes an archive's member an image
   } cases[] = {
-      {174848, "D64", true},  {175531, "D64", true},  {196608, "D64", true},
-      {197376, "D64", true},  {205312, "D64", true},  {206114, "D64", true},
-      {349696, "D71", true},  {351062, "D71", true},  {819200, "D81", true},
-      {822400, "D81", true},  {0, "D64", false},      {174847, "D64", false},
-      {349697, "D64", false}, {819201, "D64", false}, {2097152, "D64", false},
+      {174848, "D64", true},  {175531, "D64", true},   {196608, "D64", true},
+      {197376, "D64", true},  {205312, "D64", true},   {206114, "D64", true},
+      {349696, "D71", true},  {351062, "D71", true},   {819200, "D81", true},
+      {822400, "D81", true},  {533248, "D80", true},   {535331, "D80", true},
+      {1066496, "D82", true}, {1070662, "D82", true},  {0, "D64", false},
+      {174847, "D64", false}, {349697, "D64", false},  {819201, "D64", false},
+      {533249, "D64", false}, {1070661, "D64", false}, {2097152, "D64", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.length);
-    EXPECT_EQ(layoutForLength(c.length).kind(), c.kind);
-    EXPECT_EQ(isImageLength(c.length), c.image);
+    EXPECT_EQ(kindOf({}, c.length).name, c.kind);
+    EXPECT_EQ(kindByLength(c.length) != nullptr, c.known);
   }
+}
+
+TEST(ImageKind, EndingsInTheOrderNamesTryThem) {
+  const std::vector<std::string_view> expected = {
+      ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP", ".T64", ".D80", ".D82"};
+  EXPECT_EQ(
+      std::vector<std::string_view>(KindEndings.begin(), KindEndings.end()),
+      expected);
+  EXPECT_EQ(DefaultKind.name, "D64");
 }
 
 } // namespace

@@ -25,10 +25,10 @@ std::vector<std::string> imagesIn(const Bytes &file) {
   ImageSet set(std::make_unique<MemorySource>(file));
   std::vector<std::string> found;
   while (std::optional<ImageSet::Image> image = set.next()) {
-    DiskHeader header = readDiskHeader(image->image);
+    DiskHeader header = image->reader->readHeader();
     std::string name = header.diskName.substr(0, header.diskName.find(' '));
     found.push_back((image->member ? *image->member + " " : "") +
-                    std::string(image->image.layout().kind()) + " " + name);
+                    std::string(image->reader->kind().name) + " " + name);
   }
   set.close();
   return found;

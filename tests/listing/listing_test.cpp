@@ -3,6 +3,7 @@
 #include "listing/listing.h"
 
 #include "console/console_output.h"
+#include "image/directory.h"
 #include "listing/listing_console.h"
 #include "listing/pager.h"
 #include "support/archive_builder.h"
@@ -28,13 +29,14 @@ struct WalkResult {
 
 WalkResult walk(const D64Builder &builder, SectorLink first = {18, 1},
                 std::vector<std::uint8_t> keys = {}) {
-  DiskImage image(std::make_unique<MemorySource>(builder.bytes()));
+  DiskImage image(std::make_unique<MemorySource>(builder.bytes()), D64Layout);
+  SectorDirectory directory(image, first);
   StringConsoleOutput out;
   test::ScriptedKeys scripted(std::move(keys));
   test::FakeMouse mouse;
   ListingConsole console(out, scripted, &mouse, mouse);
   ListingPager pager(false, console);
-  WalkEnd end = listDirectory(image, first, console, pager);
+  WalkEnd end = listDirectory(directory, console, pager);
   return {out.text(), end, pager.linesPrinted(), pager.slotsSinceStop(),
           scripted.checks};
 }

@@ -1,6 +1,7 @@
 // Disk image builders for tests.
 #include "support/image_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -164,6 +165,8 @@ void DiskBuilder<Self>::writeTo(const std::string &path) const {
 template class DiskBuilder<D64Builder>;
 template class DiskBuilder<D71Builder>;
 template class DiskBuilder<D81Builder>;
+template class DiskBuilder<D80Builder>;
+template class DiskBuilder<D82Builder>;
 
 const TestGeometry &D64Builder::geometry() {
   // Tracks 36-40 are those of 40-track images, whose sectors lie beyond a
@@ -305,5 +308,99 @@ D81Builder &D81Builder::freeCount(unsigned track, std::uint8_t count) {
   return setByte(offsetOf(40, 1 + half) + 0x10 + 6 * (track - 1 - 40 * half),
                  count);
 }
+
+namespace {
+
+// The 8050's zones, and the 8250's, whose second side repeats them.
+const std::vector<TestGeometry::Zone> PetSide = {
+    {39, 29}, {53, 27}, {64, 25}, {77, 23}};
+
+TestGeometry petGeometry(unsigned sides) {
+  TestGeometry g{PetSide, 0, {39, 0}, {}, 0x06, 0x18, 0x1B};
+  if (sides == 2)
+    for (TestGeometry::Zone zone : PetSide)
+      g.zones.push_back({zone.lastTrack + 77, zone.sectors});
+  g.imageSize = g.offsetOf(77 * sides + 1, 0);
+  // Every third sector of track 39 after the header, round and round.
+  for (std::uint8_t first = 1; first <= 3; ++first)
+    for (std::uint8_t s = first; s < 29; s = static_cast<std::uint8_t>(s + 3))
+      g.directory.push_back({39, s});
+  return g;
+}
+
+constexpr unsigned PetTracksPerBam = 50;
+constexpr std::size_t PetEntriesAt = 6;
+constexpr std::size_t PetEntrySize = 5;
+
+/// The BAM sector that counts `track`, and where its entry lies there.
+std::size_t petBamEntry(unsigned track, const TestGeometry &g) {
+  unsigned bam = (track - 1) / PetTracksPerBam;
+  return g.offsetOf(38, 3 * bam) + PetEntriesAt +
+         PetEntrySize * ((track - 1) % PetTracksPerBam);
+}
+
+/// An empty disk of `tracks` as an 8050 or 8250 formats it.
+template <class Builder> void formatPet(Builder &b, unsigned tracks) {
+  const TestGeometry &g = Builder::geometry();
+  const unsigned bams = (tracks + PetTracksPerBam - 1) / PetTracksPerBam;
+  std::size_t header = g.offsetOf(39, 0);
+  b.link({39, 0}, {38, 0});
+  b.setByte(header + 2, 'C');
+  for (std::size_t o = 0x06; o <= 0x1C; ++o)
+    b.setByte(header + o, Fill);
+  b.diskName("BLANK").diskId("00").dosType("2C");
+  for (unsigned n = 0; n < bams; ++n) {
+    auto sector = static_cast<std::uint8_t>(3 * n);
+    b.link({38, sector},
+           n + 1 < bams ? TrackSector{38, static_cast<std::uint8_t>(sector + 3)}
+                        : TrackSector{39, 1});
+    std::size_t bam = g.offsetOf(38, sector);
+    b.setByte(bam + 2, 'C');
+    b.setByte(bam + 4, static_cast<std::uint8_t>(1 + PetTracksPerBam * n));
+    b.setByte(bam + 5, static_cast<std::uint8_t>(
+                           std::min(tracks, PetTracksPerBam * (n + 1)) + 1));
+  }
+  for (unsigned t = 1; t <= tracks; ++t) {
+    unsigned sectors = g.sectorsOnTrack(t);
+    std::vector<bool> taken(sectors, false);
+    if (t == 38)
+      for (unsigned n = 0; n < bams; ++n)
+        taken[3 * n] = true;
+    if (t == 39)
+      taken[0] = taken[1] = true;
+    unsigned free = 0;
+    std::size_t entry = petBamEntry(t, g);
+    for (unsigned s = 0; s < sectors; ++s) {
+      if (taken[s])
+        continue;
+      ++free;
+      b.setByte(entry + 1 + s / 8,
+                static_cast<std::uint8_t>(b.bytes()[entry + 1 + s / 8] |
+                                          1u << (s % 8)));
+    }
+    b.setByte(entry, static_cast<std::uint8_t>(free));
+  }
+  b.link({39, 1}, {0, 255});
+}
+
+} // namespace
+
+template <unsigned Sides> const TestGeometry &PetBuilder<Sides>::geometry() {
+  static const TestGeometry g = petGeometry(Sides);
+  return g;
+}
+
+template <unsigned Sides> PetBuilder<Sides>::PetBuilder() {
+  formatPet(*this, 77 * Sides);
+}
+
+template <unsigned Sides>
+PetBuilder<Sides> &PetBuilder<Sides>::freeCount(unsigned track,
+                                                std::uint8_t count) {
+  return this->setByte(petBamEntry(track, geometry()), count);
+}
+
+template class PetBuilder<1>;
+template class PetBuilder<2>;
 
 } // namespace tvx::test

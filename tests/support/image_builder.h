@@ -1,7 +1,8 @@
 // Builds disk images byte by byte for tests, in the way yaml2obj builds
 // object files: named setters for the parts, setByte for damage. A D64, a
 // D71 and a D81 builder share the setters; each knows its own layout,
-// written here independently of the program's.
+// written here independently of the program's. D80 and D82 builders make
+// the disks of the 8050 and 8250 drives.
 #pragma once
 
 #include <cstddef>
@@ -123,8 +124,25 @@ public:
   D81Builder &freeCount(unsigned track, std::uint8_t count);
 };
 
+/// A freshly formatted disk of an 8050 (one side) or an 8250 (two): header
+/// 39/0 linking to the BAM sectors 38/0 and 38/3 (and 38/6 and 38/9 on two
+/// sides, fifty tracks a sector), the directory from 39/1; every sector
+/// free but those; name "BLANK", ID "00", DOS type "2C".
+template <unsigned Sides>
+class PetBuilder : public DiskBuilder<PetBuilder<Sides>> {
+public:
+  static const TestGeometry &geometry();
+  PetBuilder();
+  /// The count byte of a track's five-byte BAM entry.
+  PetBuilder &freeCount(unsigned track, std::uint8_t count);
+};
+using D80Builder = PetBuilder<1>;
+using D82Builder = PetBuilder<2>;
+
 extern template class DiskBuilder<D64Builder>;
 extern template class DiskBuilder<D71Builder>;
 extern template class DiskBuilder<D81Builder>;
+extern template class DiskBuilder<D80Builder>;
+extern template class DiskBuilder<D82Builder>;
 
 } // namespace tvx::test

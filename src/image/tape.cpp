@@ -1,0 +1,132 @@
+// T64 records, as tape archives lay them out: a 64-byte header, then
+// 32-byte slots.
+#include "image/tape.h"
+
+#include "base/little_endian.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace tvx {
+namespace {
+
+constexpr std::size_t TapeHeaderSize = 64; // the slots follow it
+constexpr std::size_t SlotCountAt = 0x22;  // 16 bits; 0 counts as 1
+// The used-slot count at 0x24 is never read: many files hold a wrong one.
+constexpr std::size_t TapeNameAt = 0x28;
+constexpr std::size_t TapeNameLength = 24;
+
+constexpr std::size_t TapeSlotSize = 32;
+constexpr std::size_t EntryTypeAt = 0; // 0: a free slot
+constexpr std::size_t FileTypeAt = 1;  // as a 1541 directory holds it
+constexpr std::size_t StartAddressAt = 2;
+constexpr std::size_t EndAddressAt = 4;
+constexpr std::size_t DataOffsetAt = 8;
+constexpr std::size_t FileNameAt = 16;
+
+constexpr std::uint8_t FreeSlot = 0;
+constexpr std::uint8_t ClosedFlag = 0x80; // below it, old converters' bytes
+constexpr std::uint8_t LockedFlag = 0x40;
+constexpr std::uint8_t FileTypeMask = 0x07;
+constexpr std::string_view ProgramType = "PRG";
+constexpr std::string_view FileTypes[] = {"DEL", "SEQ", "PRG", "USR",
+                                          "REL", "PRG", "PRG", "PRG"};
+constexpr std::string_view LockedFileTypes[] = {"DEL<", "SEQ<", "PRG<", "USR<",
+                                                "REL<", "PRG<", "PRG<", "PRG<"};
+
+// A 1541 block holds 254 bytes of a file, whose first two are its load
+// address.
+constexpr std::uint32_t BlockDataBytes = 254;
+constexpr std::uint32_t LoadAddressBytes = 2;
+
+std::string_view typeTextOf(std::uint8_t fileType) {
+  if (!(fileType & ClosedFlag))
+    return ProgramType;
+  std::size_t type = fileType & FileTypeMask;
+  return (fileType & LockedFlag) ? LockedFileTypes[type] : FileTypes[type];
+}
+
+/// Reads what the file holds at `offset` into `out`, zeros past its end.
+void readFilled(ByteSource &file, std::uint64_t offset, std::uint64_t end,
+                std::span<std::uint8_t> out) {
+  std::size_t within =
+      offset >= end ? 0
+                    : static_cast<std::size_t>(
+                          std::min<std::uint64_t>(out.size(), end - offset));
+  std::size_t got = within == 0 ? 0 : file.readAt(offset, out.first(within));
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+}
+
+} // namespace
+
+DiskHeader TapeReader::readHeader() {
+  fileEnd_ = std::min<std::uint64_t>(file_->size(), TapeReadLimit);
+  std::array<std::uint8_t, TapeHeaderSize> header;
+  readFilled(*file_, 0, fileEnd_, header);
+  std::size_t declared = little16(std::span(header).subspan(SlotCountAt, 2));
+  declared = std::max<std::size_t>(declared, 1);
+  // No slot that starts past the end of the file.
+  std::uint64_t inFile =
+      fileEnd_ > TapeHeaderSize
+          ? (fileEnd_ - TapeHeaderSize + TapeSlotSize - 1) / TapeSlotSize
+          : 0;
+  slotCount_ =
+      static_cast<std::size_t>(std::min<std::uint64_t>(declared, inFile));
+  slots_.resize(slotCount_ * TapeSlotSize);
+  readFilled(*file_, TapeHeaderSize, fileEnd_, slots_);
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    std::span<const std::uint8_t> slot(slots_.data() + i * TapeSlotSize,
+                                       TapeSlotSize);
+    if (slot[EntryTypeAt] != FreeSlot)
+      dataOffsets_.push_back(little32(slot.subspan(DataOffsetAt, 4)));
+  }
+  std::sort(dataOffsets_.begin(), dataOffsets_.end());
+
+  DiskHeader shown;
+  shown.diskName = translateField(
+      std::span(header).subspan(TapeNameAt, TapeNameLength), true);
+  shown.freeBlocks.reset();
+  shown.hasId = false;
+  return shown;
+}
+
+DirectoryEntry TapeReader::decodeSlot(std::size_t index) const {
+  std::span<const std::uint8_t> slot(slots_.data() + index * TapeSlotSize,
+                                     TapeSlotSize);
+  DirectoryEntry entry;
+  if (slot[EntryTypeAt] == FreeSlot) {
+    entry.skip = true;
+    return entry;
+  }
+  entry.typeText = typeTextOf(slot[FileTypeAt]);
+  decodeName(slot.subspan<FileNameAt, SlotNameLength>(), entry);
+  std::uint32_t start = little16(slot.subspan(StartAddressAt, 2));
+  std::uint32_t end = little16(slot.subspan(EndAddressAt, 2));
+  std::uint32_t length = end > start ? end - start : 0;
+  // Many converters wrote one end address for every file: the bytes the
+  // file holds, up to the next file's data or the end, bound it.
+  std::uint64_t offset = little32(slot.subspan(DataOffsetAt, 4));
+  auto next =
+      std::upper_bound(dataOffsets_.begin(), dataOffsets_.end(), offset);
+  std::uint64_t bound = next == dataOffsets_.end()
+                            ? fileEnd_
+                            : std::min<std::uint64_t>(*next, fileEnd_);
+  std::uint64_t held = bound > offset ? bound - offset : 0;
+  length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, held));
+  entry.blockCount = static_cast<std::uint16_t>(
+      length == 0
+          ? 0
+          : (length + LoadAddressBytes + BlockDataBytes - 1) / BlockDataBytes);
+  return entry;
+}
+
+SlotGroup TapeReader::Slots::next() {
+  SlotGroup group;
+  while (group.count < SlotsPerSector && next_ < tape_.slotCount_)
+    group.slots[group.count++] = tape_.decodeSlot(next_++);
+  return group;
+}
+
+} // namespace tvx

@@ -1,0 +1,58 @@
+// A T64 tape archive: its name, and the directory of its file slots, each
+// shown as a 1541 would list the file it holds.
+#pragma once
+
+#include "image/image_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tvx {
+
+/// More of a T64 than this is never read; past it the file is taken to end.
+inline constexpr std::size_t TapeReadLimit = 2 * 1024 * 1024;
+
+/// A tape's header line is its 24-byte name, with no ID and no DOS type and
+/// no free-block line. Its slots are those the header counts (0 counting as
+/// 1) that start within the file; a slot with entry type 0 is free and
+/// shows nothing. A file's blocks are those a 1541 would need for it: its
+/// length from the start and end addresses, cut to the bytes the file
+/// holds from its data offset up to the next file's, or to the end.
+class TapeReader final : public ImageReader {
+public:
+  TapeReader(const ImageKind &kind, std::unique_ptr<ByteSource> file)
+      : kind_(kind), file_(std::move(file)), directory_(*this) {}
+  TapeReader(const TapeReader &) = delete;
+  TapeReader &operator=(const TapeReader &) = delete;
+
+  const ImageKind &kind() const override { return kind_; }
+  DiskHeader readHeader() override;
+  Directory &directory() override { return directory_; }
+  void close() override { file_->close(); }
+
+private:
+  class Slots final : public Directory {
+  public:
+    explicit Slots(const TapeReader &tape) : tape_(tape) {}
+    bool ended() const override { return next_ >= tape_.slotCount_; }
+    SlotGroup next() override;
+
+  private:
+    const TapeReader &tape_;
+    std::size_t next_ = 0;
+  };
+
+  DirectoryEntry decodeSlot(std::size_t index) const;
+
+  const ImageKind &kind_;
+  std::unique_ptr<ByteSource> file_;
+  Slots directory_;
+  std::uint64_t fileEnd_ = 0;
+  std::size_t slotCount_ = 0;
+  std::vector<std::uint8_t> slots_; // slotCount_ slots, zeros past the file
+  std::vector<std::uint32_t> dataOffsets_; // of the file slots, in order
+};
+
+} // namespace tvx
