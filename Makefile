@@ -62,7 +62,8 @@ deps-bench:
 
 # The fuzzers, each for FUZZ_SECONDS, from seed corpora made in code.
 FUZZERS = listing input g64 container
-FUZZ_MAX_LEN_listing = 200000
+# An 8050 disk's header and first directory sectors lie past 280000 bytes.
+FUZZ_MAX_LEN_listing = 300000
 FUZZ_MAX_LEN_input = 4096
 FUZZ_MAX_LEN_g64 = 65536
 FUZZ_MAX_LEN_container = 200000

@@ -3,8 +3,8 @@
 # with standard input and output redirected, against `cat IMAGE`. Prints
 # the wall-time ratio and, under valgrind, the instruction counts of tvx,
 # cat and /bin/true (a program that does nothing) with the ratios. Then the
-# same 144-file directory as a D71, a D81 and a G64 against the D64, and
-# packed with gzip against `gzip -dc` of the same file.
+# same 144-file directory as a D71, a D81, a D80, a D82, a T64 and a G64
+# against the D64, and packed with gzip against `gzip -dc` of the same file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -63,20 +63,22 @@ if command -v valgrind > /dev/null; then
 fi
 
 echo "== the same 144 files in every kind of image"
-for kind in d71 d81 g64; do
+kinds="d71 d81 d80 d82 t64 g64"
+for kind in $kinds; do
   "$build/tests/make_demo" "$work/full.$kind" "full-$kind"
 done
 # In a folder of its own: beside full.d64 the name full.d64.gz opens that.
 mkdir "$work/packed"
 "$build/tests/make_demo" "$work/packed/full.d64.gz" full-gz
-for file in full.d71 full.d81 full.g64 packed/full.d64.gz; do
+for file in $(for kind in $kinds; do echo "full.$kind"; done) packed/full.d64.gz; do
   "$tvx" "$work/$file" /C < "$work/keys" > "$work/out"
-  grep -q "BLOCKS FREE" "$work/out" || { echo "$file did not list" >&2; exit 1; }
+  # A tape has no free-block line: its last entry shows that it listed.
+  grep -q "BLOCKS FREE\|FILE144" "$work/out" || { echo "$file did not list" >&2; exit 1; }
   grep -qi "Disk image .*${file##*/}" "$work/out" || { echo "$file: another file listed" >&2; exit 1; }
 done
 if command -v valgrind > /dev/null; then
   i_d64=$(count "$tvx" "$image" /C < "$work/keys")
-  for kind in d71 d81 g64; do
+  for kind in $kinds; do
     i=$(count "$tvx" "$work/full.$kind" /C < "$work/keys")
     echo "instructions $kind/d64: $i / $i_d64 = $(python3 -c "print(round($i / $i_d64, 2))")"
   done

@@ -74,15 +74,11 @@ DiskHeader TapeReader::readHeader() {
           : 0;
   slotCount_ =
       static_cast<std::size_t>(std::min<std::uint64_t>(declared, inFile));
-  slots_.resize(slotCount_ * TapeSlotSize);
-  readFilled(*file_, TapeHeaderSize, fileEnd_, slots_);
-  for (std::size_t i = 0; i < slotCount_; ++i) {
-    std::span<const std::uint8_t> slot(slots_.data() + i * TapeSlotSize,
-                                       TapeSlotSize);
-    if (slot[EntryTypeAt] != FreeSlot)
-      dataOffsets_.push_back(little32(slot.subspan(DataOffsetAt, 4)));
-  }
-  std::sort(dataOffsets_.begin(), dataOffsets_.end());
+  slots_ =
+      std::make_unique_for_overwrite<std::uint8_t[]>(slotCount_ * TapeSlotSize);
+  readFilled(*file_, TapeHeaderSize, fileEnd_,
+             std::span(slots_.get(), slotCount_ * TapeSlotSize));
+  findHeldBytes();
 
   DiskHeader shown;
   shown.diskName = translateField(
@@ -92,40 +88,63 @@ DiskHeader TapeReader::readHeader() {
   return shown;
 }
 
-DirectoryEntry TapeReader::decodeSlot(std::size_t index) const {
-  std::span<const std::uint8_t> slot(slots_.data() + index * TapeSlotSize,
-                                     TapeSlotSize);
-  DirectoryEntry entry;
-  if (slot[EntryTypeAt] == FreeSlot) {
-    entry.skip = true;
-    return entry;
+void TapeReader::findHeldBytes() {
+  struct FileData {
+    std::uint64_t offset;
+    std::size_t slot;
+  };
+  std::vector<FileData> files;
+  files.reserve(slotCount_);
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    std::span<const std::uint8_t> slot(slots_.get() + i * TapeSlotSize,
+                                       TapeSlotSize);
+    if (slot[EntryTypeAt] != FreeSlot)
+      files.push_back({little32(slot.subspan(DataOffsetAt, 4)), i});
   }
+  auto byOffset = [](const FileData &a, const FileData &b) {
+    return a.offset < b.offset;
+  };
+  // Converters lay the files' data in slot order: mostly sorted already.
+  if (!std::is_sorted(files.begin(), files.end(), byOffset))
+    std::sort(files.begin(), files.end(), byOffset);
+  // Many converters wrote one end address for every file: the bytes the
+  // file holds, up to the nearest larger data offset of another file or
+  // to the end, bound its length.
+  held_.assign(slotCount_, 0);
+  std::size_t next = 0;
+  for (const FileData &file : files) {
+    while (next < files.size() && files[next].offset <= file.offset)
+      ++next;
+    std::uint64_t bound =
+        next < files.size() ? std::min(files[next].offset, fileEnd_) : fileEnd_;
+    held_[file.slot] = static_cast<std::uint32_t>(
+        bound > file.offset ? bound - file.offset : 0);
+  }
+}
+
+void TapeReader::decodeSlot(std::size_t index, DirectoryEntry &entry) const {
+  std::span<const std::uint8_t> slot(slots_.get() + index * TapeSlotSize,
+                                     TapeSlotSize);
+  entry.skip = slot[EntryTypeAt] == FreeSlot;
+  if (entry.skip)
+    return;
   entry.typeText = typeTextOf(slot[FileTypeAt]);
   decodeName(slot.subspan<FileNameAt, SlotNameLength>(), entry);
   std::uint32_t start = little16(slot.subspan(StartAddressAt, 2));
   std::uint32_t end = little16(slot.subspan(EndAddressAt, 2));
   std::uint32_t length = end > start ? end - start : 0;
-  // Many converters wrote one end address for every file: the bytes the
-  // file holds, up to the next file's data or the end, bound it.
-  std::uint64_t offset = little32(slot.subspan(DataOffsetAt, 4));
-  auto next =
-      std::upper_bound(dataOffsets_.begin(), dataOffsets_.end(), offset);
-  std::uint64_t bound = next == dataOffsets_.end()
-                            ? fileEnd_
-                            : std::min<std::uint64_t>(*next, fileEnd_);
-  std::uint64_t held = bound > offset ? bound - offset : 0;
-  length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, held));
+  length = std::min(length, held_[index]);
   entry.blockCount = static_cast<std::uint16_t>(
       length == 0
           ? 0
           : (length + LoadAddressBytes + BlockDataBytes - 1) / BlockDataBytes);
-  return entry;
 }
 
 SlotGroup TapeReader::Slots::next() {
   SlotGroup group;
+  // Decoded in place: an entry is not copied once more.
   while (group.count < SlotsPerSector && next_ < tape_.slotCount_)
-    group.slots[group.count++] = tape_.decodeSlot(next_++);
+    tape_.decodeSlot(next_++, group.slots[group.count++]);
   return group;
 }
 

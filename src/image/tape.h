@@ -44,15 +44,19 @@ private:
     std::size_t next_ = 0;
   };
 
-  DirectoryEntry decodeSlot(std::size_t index) const;
+  /// Each file's bytes from its data offset to the next file's data or
+  /// the end of the file.
+  void findHeldBytes();
+  void decodeSlot(std::size_t index, DirectoryEntry &entry) const;
 
   const ImageKind &kind_;
   std::unique_ptr<ByteSource> file_;
   Slots directory_;
   std::uint64_t fileEnd_ = 0;
   std::size_t slotCount_ = 0;
-  std::vector<std::uint8_t> slots_; // slotCount_ slots, zeros past the file
-  std::vector<std::uint32_t> dataOffsets_; // of the file slots, in order
+  // slotCount_ slots, zeros past the file; not zeroed first, as read
+  std::unique_ptr<std::uint8_t[]> slots_;
+  std::vector<std::uint32_t> held_; // bytes each slot's file holds
 };
 
 } // namespace tvx

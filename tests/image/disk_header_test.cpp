@@ -12,7 +12,9 @@ namespace {
 
 using test::D64Builder;
 using test::D71Builder;
+using test::D80Builder;
 using test::D81Builder;
+using test::D82Builder;
 
 using test::headerOf;
 
@@ -112,6 +114,31 @@ TEST(ReadDiskHeader, EveryKindCountsItsFreeBlocksAsItsDriveDoes) {
        D81Builder().freeCount(41, 0).bytes(), D81Layout, 3160 - 40},
       {"D81: track 80, the last entry", D81Builder().freeCount(80, 255).bytes(),
        D81Layout, 3160 - 40 + 255},
+      {"a formatted D80", D80Builder().bytes(), D80Layout, 2052},
+      {"a formatted D82", D82Builder().bytes(), D82Layout, 4133},
+      {"D80: track 39, the directory's, left out",
+       D80Builder().freeCount(39, 200).bytes(), D80Layout, 2052},
+      {"D80: track 50, the last of 38/0", D80Builder().freeCount(50, 0).bytes(),
+       D80Layout, 2052 - 27},
+      {"D80: tracks 51 and 77 from 38/3",
+       D80Builder().freeCount(51, 0).freeCount(77, 200).bytes(), D80Layout,
+       2052 - 27 - 23 + 200},
+      // Side two's track 39 is no directory track: it counts.
+      {"D82: track 116 counts, track 39 does not",
+       D82Builder().freeCount(116, 0).freeCount(39, 99).bytes(), D82Layout,
+       4133 - 29},
+      {"D82: tracks 100 and 101 on either side of a BAM sector",
+       D82Builder().freeCount(100, 1).freeCount(101, 2).bytes(), D82Layout,
+       4133 - 29 + 1 - 29 + 2},
+      {"D82: tracks 151 and 154 from 38/9",
+       D82Builder().freeCount(151, 0).freeCount(154, 255).bytes(), D82Layout,
+       4133 - 23 - 23 + 255},
+      // Where an 8250 counts track 78, an 8050 has nothing to count.
+      {"D80: no track 78",
+       D80Builder()
+           .setByte(D80Builder::offsetOf(38, 3) + 6 + 5 * (78 - 51), 255)
+           .bytes(),
+       D80Layout, 2052},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +156,23 @@ TEST(ReadDiskHeader, AD81HasItsTextsAndLinkWhereA1581PutsThem) {
   EXPECT_EQ(header.diskName, "MY 1581         ");
   EXPECT_EQ(header.diskId, "XY ");
   EXPECT_EQ(header.dosType, "3D");
+}
+
+TEST(ReadDiskHeader, AnD80HasItsTextsWhereAn8050PutsThem) {
+  D80Builder b;
+  b.diskName("PET DISK").diskId("80");
+  // A D64's and a D81's offsets are no part of it.
+  b.setBytes(D80Builder::offsetOf(39, 0) + 144, "NOT A NAME");
+  b.setBytes(D80Builder::offsetOf(39, 0) + 0x16, "\xA0\xA0");
+  DiskHeader header = test::headerOf(b.bytes(), D80Layout);
+  EXPECT_EQ(header.diskName, "PET DISK        ");
+  EXPECT_EQ(header.diskId, "80 ");
+  EXPECT_EQ(header.dosType, "2C");
+  // The header's own link leads to the BAM; the directory is 39/1.
+  EXPECT_EQ(header.firstDirectory, (SectorLink{38, 0}));
+  EXPECT_EQ(D80Layout.directoryStart(header.firstDirectory),
+            (SectorLink{39, 1}));
+  EXPECT_EQ(D64Layout.directoryStart({18, 7}), (SectorLink{18, 7}));
 }
 
 TEST(ReadDiskHeader, ImageEndingBeforeTheHeader) {

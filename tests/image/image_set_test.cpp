@@ -6,6 +6,7 @@
 #include "support/archive_builder.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/tape_builder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,7 +17,9 @@ namespace {
 using test::Bytes;
 using test::D64Builder;
 using test::D71Builder;
+using test::D80Builder;
 using test::D81Builder;
+using test::D82Builder;
 using test::ZipBuilder;
 
 /// One image found: "MEMBER KIND NAME", or "KIND NAME" for a file that is
@@ -35,6 +38,10 @@ std::vector<std::string> imagesIn(const Bytes &file) {
 }
 
 Bytes d64(const char *name) { return D64Builder().diskName(name).bytes(); }
+
+Bytes tape(const char *name) {
+  return test::TapeBuilder().tapeName(name).addFiles(2).build();
+}
 
 Bytes x64Of(const Bytes &image) {
   Bytes x64(64 + image.size(), 0);
@@ -58,6 +65,15 @@ TEST(ImageSet, AFileOfEachKind) {
        D81Builder().diskName("ERRORS").resize(822400).bytes(),
        {"D81 ERRORS"}},
       {"an X64 of a D71", x64Of(D71Builder().diskName("X").bytes()), {"D71 X"}},
+      {"a D80", D80Builder().diskName("PET").bytes(), {"D80 PET"}},
+      {"a D82 with error bytes",
+       D82Builder().diskName("ERRORS").resize(1070662).bytes(),
+       {"D82 ERRORS"}},
+      {"an X64 of a D82", x64Of(D82Builder().diskName("X").bytes()), {"D82 X"}},
+      {"a tape", tape("TAPE"), {"T64 TAPE"}},
+      // A tape after an X64's header is sectors of no known length.
+      {"an X64 of a tape", x64Of(tape("T")), {"D64 "}},
+      {"a gzip file of a tape", test::gzipOf(tape("PACKED")), {"T64 PACKED"}},
       {"a G64", test::G64Builder(d64("GCR")).build(), {"G64 GCR"}},
       {"a gzip file", test::gzipOf(d64("PACKED")), {"D64 PACKED"}},
       {"a gzip file with every header field",
@@ -146,6 +162,13 @@ TEST(ImageSet, ZipMembers) {
       {"an image of any name",
        ZipBuilder().add("GAME", d64("NONAME")).build(),
        {"GAME D64 NONAME"}},
+      {"a tape by its signature, whatever its length or name",
+       ZipBuilder()
+           .add("game.prg", tape("GAME"))
+           .add("8050.d80", D80Builder().diskName("PET").bytes())
+           .add("8250", D82Builder().diskName("BIG").bytes())
+           .build(),
+       {"game.prg T64 GAME", "8050.d80 D80 PET", "8250 D82 BIG"}},
       {"G64 and X64 by their signatures",
        ZipBuilder()
            .add("a.g64", test::G64Builder(d64("G")).build())

@@ -12,6 +12,7 @@
 #include "support/fakes.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/tape_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,39 @@ TEST(ListImages, AFileWithoutImagesIsNotFoundWithNothingBefore) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "File not found\r\n");
   }
+}
+
+TEST(ListImages, ATapeHasNoIdAndNoFreeBlocks) {
+  Bytes tape = test::TapeBuilder().tapeName("MY TAPE").addFiles(2).build();
+  test::FakeRun r = listFile(tape, true, "T.T64");
+  EXPECT_EQ(r.out, "Disk image T.T64\r\n"
+                   "0 \"MY TAPE                 \" \r\n"
+                   "1    \"FILE1           \" PRG\r\n"
+                   "2    \"FILE2           \" PRG\r\n"
+                   "\r\n"
+                   "Press any mouse button to close\r\n");
+  EXPECT_EQ(r.checks, 1u);
+}
+
+TEST(ListImages, ATapeStopsAndChecksForEscapeAsADiskDoes) {
+  // 30 slots: Escape checks before slots 1, 9, 17 and 25.
+  Bytes tape = test::TapeBuilder().addFiles(30).build();
+  test::FakeRun all = listFile(tape, true, "T.T64");
+  EXPECT_EQ(all.checks, 4u);
+  const std::string lines = all.out.substr(all.out.find("\r\n1 ") + 2);
+  std::string paged;
+  for (unsigned i = 1; i <= 30; ++i) {
+    std::string count = std::to_string(i);
+    std::string name = "FILE" + count;
+    paged += count + std::string(5 - count.size(), ' ') + "\"" + name +
+             std::string(16 - name.size(), ' ') + "\" PRG\r\n";
+    if (i == 21)
+      paged += "-- More --\r\n";
+  }
+  EXPECT_EQ(lines, paged + "\r\nPress any mouse button to close\r\n");
+  test::FakeRun escaped = listFile(tape, true, "T.T64", {'x', 'x', 27});
+  EXPECT_EQ(escaped.end, WalkEnd::Escaped);
+  EXPECT_TRUE(escaped.out.ends_with("\"FILE16          \" PRG\r\n"));
 }
 
 TEST(ListImages, TheSameDiskListsAlikeWhateverHoldsIt) {

@@ -96,16 +96,17 @@ TEST_F(Completion, TheHomeFolderStaysATilde) {
 }
 
 TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
-  for (const char *name : {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip",
-                           "gauge.d64.gz", "gang.g64", "garden.txt"})
+  for (const char *name :
+       {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip", "gauge.d64.gz",
+        "gang.g64", "gabble.T64", "gaffe.d80", "gamut.D82", "garden.txt"})
     touch(name);
   folder("gadgets");
   InteractiveBash bash(dir, home);
   std::size_t from = bash.mark();
   ASSERT_TRUE(bash.type("tvx ga\t\t", "gauge.d64.gz"));
   std::string listed = bash.since(from);
-  for (const char *name :
-       {"games.d64", "gamma.D81", "gala.Zip", "gang.g64", "gadgets/"})
+  for (const char *name : {"games.d64", "gamma.D81", "gala.Zip", "gang.g64",
+                           "gabble.T64", "gaffe.d80", "gamut.D82", "gadgets/"})
     EXPECT_NE(listed.find(name), std::string::npos) << name;
   EXPECT_EQ(listed.find("garden.txt"), std::string::npos);
   // The start of a name in the case it has, as for every other command.

@@ -5,6 +5,7 @@
 #include "support/demo_image.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/tape_builder.h"
 
 #include <string_view>
 
@@ -57,6 +58,16 @@ std::vector<FuzzSeed> listingSeeds() {
   wide.setBytes(D64Builder::offsetOf(40, 16) + 2,
                 std::string("\x85\x11\x00\x5F\xD3\xC0", 6));
   add("wide.d64", wide);
+  // Tapes, and the start of an 8050 disk up to its first directory
+  // sectors, which every input is also read as.
+  seeds.push_back(
+      {"tape.t64", TapeBuilder().slotCount(30).addFiles(12).build()});
+  Bytes lying = TapeBuilder().slotCount(65535).usedCount(0).addFiles(3).build();
+  lying.resize(64 + 32 * 40);
+  seeds.push_back({"lying.t64", lying});
+  Bytes pet = D80Builder().diskName("PET").addFiles(12).bytes();
+  pet.resize(D80Builder::offsetOf(39, 8));
+  seeds.push_back({"start.d80", pet});
   return seeds;
 }
 

@@ -5,6 +5,7 @@
 #include "support/demo_image.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/tape_builder.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -79,6 +80,64 @@ Bytes gcr() {
 
 Bytes packed() { return gzipOf(big(), {true, true, false, false}); }
 
+/// An 8050 disk of two directory sectors; the second links to a sector
+/// that track 39 does not have.
+Bytes pet() {
+  D80Builder b;
+  b.diskName("PET DISK").diskId("80");
+  b.addFiles(9).addFile("LOCKED", 0xC2, 12).addFile("DATA", 0x81, 300);
+  b.freeCount(1, 0).freeCount(77, 3);
+  b.link(D80Builder::directorySector(1), {39, 29});
+  return b.bytes();
+}
+
+/// An 8250 disk whose directory goes on onto side two.
+Bytes doublePet() {
+  D82Builder b;
+  b.diskName("8250 DISK").diskId("82");
+  b.addFile("ON SIDE ONE", 0x82, 120).addFile("ALSO ONE", 0x84, 4);
+  b.freeCount(2, 7).freeCount(100, 0).freeCount(154, 1);
+  b.link({39, 1}, {116, 5});
+  std::size_t at = D82Builder::offsetOf(116, 5);
+  b.link({116, 5}, {0, 255});
+  b.setBytes(at + 2,
+             std::string("\x82\x75\x00ON SIDE TWO\xA0\xA0\xA0\xA0\xA0", 19));
+  b.setByte(at + 2 + 28, 44);
+  return b.bytes();
+}
+
+/// A tape as game collections keep them: thirty slots, some free, one end
+/// address for every file, the types of old converters.
+Bytes tape() {
+  TapeFile first;
+  first.name = "GIANA SISTERS";
+  first.length = 30000;
+  first.end = 0xC3C6;
+  TapeFile second;
+  second.name = "KIKSTART";
+  second.length = 41000;
+  second.fileType = 0x00;
+  second.end = 0xC3C6;
+  TapeFile third;
+  third.name = "HI-SCORES";
+  third.length = 500;
+  third.fileType = 0x81;
+  TapeFile locked;
+  locked.name = "\x5F\xD3 LOCKED \xD3\x5F";
+  locked.length = 1;
+  locked.fileType = 0xC2;
+  return TapeBuilder()
+      .tapeName("GAME COLLECTION \xA0\xA0 1")
+      .slotCount(30)
+      .usedCount(2)
+      .add(first)
+      .addFree()
+      .add(second)
+      .add(third)
+      .add(locked)
+      .build();
+}
+
 } // namespace
 
 const std::vector<Golden> &goldenImages() {
@@ -94,6 +153,9 @@ const std::vector<Golden> &goldenImages() {
       {"zip", "two disks.zip", "two disks", twoDisks, true},
       {"g64", "gcr.g64", "gcr", gcr},
       {"gz", "big.d81.gz", "big.d81.gz", packed},
+      {"d80", "pet.d80", "pet", pet},
+      {"d82", "8250.d82", "8250", doublePet},
+      {"t64", "games.t64", "games", tape, true},
   };
   return cases;
 }

@@ -113,19 +113,48 @@ struct ImageFileFinder::Cache {
   // Folder listings by their host path, each name ended by a NUL (which no
   // name holds), in the order read: one allocation a folder, not one a
   // name. Only folders that exist are listed.
-  std::map<std::string, std::string, std::less<>> listings;
+  struct Listing {
+    std::string names;
+    bool read = false; // false where the folder may be entered, not listed
+  };
+  std::map<std::string, Listing, std::less<>> listings;
 
-  const std::string &listing(const std::string &folder) {
+  const Listing &listing(const std::string &folder) {
     auto at = listings.find(folder);
     if (at != listings.end())
       return at->second;
-    std::string names;
+    Listing listed;
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = ::readdir(dir))
-        names.append(entry->d_name).push_back('\0');
+        listed.names.append(entry->d_name).push_back('\0');
       ::closedir(dir);
+      listed.read = true;
     }
-    return listings.emplace(folder, std::move(names)).first->second;
+    return listings.emplace(folder, std::move(listed)).first->second;
+  }
+
+  /// The entry of a listing that stands for `rulesName`: the name itself,
+  /// else the name as typed, else of several that differ only in case the
+  /// first in byte order, whatever order the folder reads in.
+  static std::optional<std::string_view> find(std::string_view names,
+                                              std::string_view rulesName,
+                                              std::string_view typedName) {
+    std::optional<std::string_view> typed, first;
+    for (std::size_t start = 0; start < names.size();) {
+      std::size_t end = names.find('\0', start);
+      std::string_view name = names.substr(start, end - start);
+      start = end + 1;
+      if (name.size() != rulesName.size())
+        continue;
+      if (name == rulesName)
+        return name;
+      if (name == typedName)
+        typed = name;
+      else if (equalIgnoringAsciiCase(name, rulesName) &&
+               (!first || name < *first))
+        first = name;
+    }
+    return typed ? typed : first;
   }
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
@@ -136,24 +165,19 @@ struct ImageFileFinder::Cache {
     if (rulesName.empty() || rulesName == "." || rulesName == ".." ||
         rulesName.size() > NAME_MAX)
       return {rulesName, true};
-    if (exists(folder, rulesName))
-      return {rulesName, true};
-    // Direct, before listing: a folder may be entered but not listed.
-    if (typedName != rulesName && exists(folder, typedName))
-      return {typedName, true};
-    // Of several entries that differ only in case, the first in byte order,
-    // whatever order the folder reads in.
-    std::optional<std::string_view> first;
-    std::string_view names = listing(folder);
-    for (std::size_t start = 0; start < names.size();) {
-      std::size_t end = names.find('\0', start);
-      std::string_view name = names.substr(start, end - start);
-      if (equalIgnoringAsciiCase(name, rulesName) && (!first || name < *first))
-        first = name;
-      start = end + 1;
+    // A folder listed once answers every later name from its listing: the
+    // names of every kind's ending cost no call of their own.
+    auto listed = listings.find(folder);
+    if (listed == listings.end() || !listed->second.read) {
+      if (exists(folder, rulesName))
+        return {rulesName, true};
+      // Direct, before listing: a folder may be entered but not listed.
+      if (typedName != rulesName && exists(folder, typedName))
+        return {typedName, true};
     }
-    if (first)
-      return {*first, true};
+    if (std::optional<std::string_view> found =
+            find(listing(folder).names, rulesName, typedName))
+      return {*found, true};
     return {rulesName, false};
   }
 
