@@ -38,6 +38,20 @@ Bytes full() {
 
 Bytes truncated() { return D64Builder().truncate(50000).bytes(); }
 
+/// The disk's first directory sector `first` linked on to `onSideTwo`,
+/// which holds one file of `blocks` and ends the chain.
+template <class Builder>
+Bytes directoryOnSideTwo(Builder &b, TrackSector first, TrackSector onSideTwo,
+                         std::uint8_t blocks) {
+  b.link(first, onSideTwo);
+  std::size_t at = Builder::offsetOf(onSideTwo.track, onSideTwo.sector);
+  b.link(onSideTwo, {0, 255});
+  b.setBytes(at + 2,
+             std::string("\x82\x11\x00ON SIDE TWO\xA0\xA0\xA0\xA0\xA0", 19));
+  b.setByte(at + 2 + 28, blocks);
+  return b.bytes();
+}
+
 /// A 1571 disk whose directory goes on onto side two, where a D64 has no
 /// such track, with some blocks taken on either side.
 Bytes doubleSided() {
@@ -45,13 +59,7 @@ Bytes doubleSided() {
   b.diskName("SIDE TWO").diskId("71");
   b.addFile("ON SIDE ONE", 0x82, 40).addFile("ALSO ONE", 0x81, 3);
   b.freeCount(1, 10).freeCount(40, 2);
-  b.link({18, 1}, {53, 5});
-  std::size_t at = D71Builder::offsetOf(53, 5);
-  b.link({53, 5}, {0, 255});
-  b.setBytes(at + 2,
-             std::string("\x82\x11\x00ON SIDE TWO\xA0\xA0\xA0\xA0\xA0", 19));
-  b.setByte(at + 2 + 28, 99);
-  return b.bytes();
+  return directoryOnSideTwo(b, {18, 1}, {53, 5}, 99);
 }
 
 /// A 1581 disk of two directory sectors.
@@ -97,13 +105,7 @@ Bytes doublePet() {
   b.diskName("8250 DISK").diskId("82");
   b.addFile("ON SIDE ONE", 0x82, 120).addFile("ALSO ONE", 0x84, 4);
   b.freeCount(2, 7).freeCount(100, 0).freeCount(154, 1);
-  b.link({39, 1}, {116, 5});
-  std::size_t at = D82Builder::offsetOf(116, 5);
-  b.link({116, 5}, {0, 255});
-  b.setBytes(at + 2,
-             std::string("\x82\x75\x00ON SIDE TWO\xA0\xA0\xA0\xA0\xA0", 19));
-  b.setByte(at + 2 + 28, 44);
-  return b.bytes();
+  return directoryOnSideTwo(b, {39, 1}, {116, 5}, 44);
 }
 
 /// A tape as game collections keep them: thirty slots, some free, one end
