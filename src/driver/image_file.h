@@ -10,6 +10,19 @@
 
 namespace tvx {
 
+class FolderEntries;
+
+/// What a folder holds, as far as a lookup can tell.
+struct FolderView {
+  enum class State {
+    Missing,  // not there: nothing in it is
+    Unlisted, // there, but each name in it must be opened to be known
+    Listed,   // there, with its entries
+  };
+  State state = State::Unlisted;
+  const FolderEntries *entries = nullptr; // when listed
+};
+
 /// Resolves names to files and opens them read-only. It remembers the
 /// folders it has resolved, so trying many names that share them stays
 /// cheap.
@@ -32,6 +45,11 @@ public:
   /// file nor a block device.
   std::unique_ptr<ByteSource> open(std::string_view rulesName,
                                    std::string_view typedName);
+
+  /// The folder that `rulesFolder` (ending in "/", or empty for the current
+  /// one), spelled `typedFolder` as typed, resolves to, its entries listed
+  /// once for every name that is looked for in it.
+  FolderView folder(std::string_view rulesFolder, std::string_view typedFolder);
 
   /// How many path components have been looked up in their folders so far:
   /// each folder of the names tried is looked up once.

@@ -56,14 +56,6 @@ Cut cutOf(std::string_view rules) {
   return {rules.size(), false};
 }
 
-std::string cutName(const Cut &cut, std::string_view text,
-                    std::string_view suffix) {
-  std::string name(text.substr(0, cut.length));
-  if (cut.blankCut)
-    name.append(suffix);
-  return name;
-}
-
 /// Paging for a name taken from the first `nameSourceLength` characters of
 /// the text: a "/C" wholly inside them is part of a path, any other is the
 /// switch. The last "/C" reaches past the name whenever any does.
@@ -101,25 +93,47 @@ CommandText readCommandText(std::span<const std::string> arguments) {
   return {rulesText, typedText};
 }
 
+namespace {
+
+/// The rules' name for `suffix` as a shape, its cut and the name the help
+/// words are compared with: the cut name, before an ending is added to it.
+struct RulesName {
+  NameShape shape;
+  std::string_view helpWord;
+  bool blankCut;
+};
+
+RulesName rulesNameOf(const CommandText &command, std::string_view suffix) {
+  const std::string &text = command.rulesText;
+  Cut cut = cutOf(text);
+  std::string_view cutPart = std::string_view(text).substr(0, cut.length);
+  RulesName rules{{cut.length, {}, true}, cutPart, cut.blankCut};
+  // A name cut at a blank has the ending after it, and so ends in it.
+  if (cut.blankCut || needsSuffix(cutPart, suffix))
+    rules.shape.suffix = suffix;
+  rules.shape.pagingEnabled = pagingFor(text.rfind(NoPagingSwitch), cut.length);
+  return rules;
+}
+
+} // namespace
+
 RunOptions parseCommandLine(const CommandText &command,
                             std::string_view suffix) {
   RunOptions options;
-  Cut cut = cutOf(command.rulesText);
-  std::string name = cutName(cut, command.rulesText, suffix);
-  for (std::string_view word : HelpWords)
-    options.helpRequested |= name == word;
-  options.helpRequested |= name.empty();
+  RulesName rules = rulesNameOf(command, suffix);
+  std::string word(rules.helpWord);
+  if (rules.blankCut)
+    word.append(suffix);
+  for (std::string_view help : HelpWords)
+    options.helpRequested |= word == help;
+  options.helpRequested |= word.empty();
   if (options.helpRequested)
     return options;
-  std::string typed = cutName(cut, command.typedText, suffix);
-  if (needsSuffix(name, suffix)) {
-    name.append(suffix);
-    typed.append(suffix);
-  }
-  options.imageName = std::move(name);
-  options.typedName = std::move(typed);
-  options.pagingEnabled =
-      pagingFor(command.rulesText.rfind(NoPagingSwitch), cut.length);
+  options.imageName.assign(command.rulesText, 0, rules.shape.length)
+      .append(rules.shape.suffix);
+  options.typedName.assign(command.typedText, 0, rules.shape.length)
+      .append(rules.shape.suffix);
+  options.pagingEnabled = rules.shape.pagingEnabled;
   return options;
 }
 
@@ -128,9 +142,9 @@ namespace {
 /// Each leading part of the text that ends before a blank or at the end,
 /// longest first, with the paging that goes with it; `tryName` returns true
 /// to stop at the part it was given.
+template <class TryPart>
 bool forEachPart(const CommandText &command, std::size_t longestAdded,
-                 const std::function<bool(std::string_view, std::string_view,
-                                          bool)> &tryPart) {
+                 const TryPart &tryPart) {
   const std::string &text = command.rulesText;
   const std::size_t lastSwitch = text.rfind(NoPagingSwitch);
   for (std::size_t end = text.size() + 1; end-- > 0;) {
@@ -147,6 +161,66 @@ bool forEachPart(const CommandText &command, std::size_t longestAdded,
 }
 
 } // namespace
+
+namespace {
+
+/// Whether the first `length` characters of `text` end in `suffix`: a few
+/// bytes compared where they stand.
+bool endsIn(std::string_view text, std::size_t length,
+            std::string_view suffix) {
+  if (length < suffix.size())
+    return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (text[length - suffix.size() + i] != suffix[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::vector<NameShape> namesToTry(const CommandText &command) {
+  const std::string &text = command.rulesText;
+  // The parts, longest first, found once for every ending: the same as
+  // forEachPart gives, but for the longest ending's bound, applied below.
+  struct Part {
+    std::size_t end;
+    bool paging;
+  };
+  std::vector<Part> parts;
+  forEachPart(command, 0,
+              [&](std::string_view part, std::string_view, bool paging) {
+                parts.push_back({part.size(), paging});
+                return false;
+              });
+  const Cut cut = cutOf(text);
+  const bool rulesPaging = pagingFor(text.rfind(NoPagingSwitch), cut.length);
+  const std::string_view cutPart = std::string_view(text).substr(0, cut.length);
+  std::vector<NameShape> names;
+  names.reserve(ImageSuffixes.size() * (1 + 2 * parts.size()) + parts.size());
+  for (std::string_view suffix : ImageSuffixes) {
+    // The rules' name, as parseCommandLine makes it.
+    NameShape rules{cut.length, {}, rulesPaging};
+    if (cut.blankCut || needsSuffix(cutPart, suffix))
+      rules.suffix = suffix;
+    names.push_back(rules);
+    for (const Part &part : parts) {
+      if (part.end + suffix.size() > MaxNameLength)
+        continue;
+      // As it stands where it ends in the suffix, then with it appended;
+      // the rules' name was tried already.
+      NameShape asItStands{part.end, {}, part.paging};
+      if (endsIn(text, part.end, suffix) && asItStands != rules)
+        names.push_back(asItStands);
+      NameShape appended{part.end, suffix, part.paging};
+      if (appended != rules)
+        names.push_back(appended);
+    }
+  }
+  for (const Part &part : parts)
+    if (endsIn(text, part.end, GzipSuffix))
+      names.push_back({part.end, {}, part.paging});
+  return names;
+}
 
 bool forEachFallbackName(
     const CommandText &command, std::string_view suffix,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx {
 
@@ -69,5 +70,20 @@ bool forEachFallbackName(
 /// ".GZ" (games.d64.gz).
 bool forEachGzipName(const CommandText &command,
                      const std::function<bool(const NameCandidate &)> &tryName);
+
+/// A name to try, by what it is made of: the first `length` characters of
+/// the command text (in either spelling) and `suffix` after them, so that
+/// every name of a long text costs no copy of it.
+struct NameShape {
+  std::size_t length = 0;
+  std::string_view suffix; // empty: the part as it stands
+  bool pagingEnabled = true;
+  friend bool operator==(const NameShape &, const NameShape &) = default;
+};
+
+/// Every name the command text is looked for by, in the order tried: for
+/// each kind's ending the rules' name and then the fallback names; last
+/// the parts that end in ".GZ". The first is the rules' name with ".D64".
+std::vector<NameShape> namesToTry(const CommandText &command);
 
 } // namespace tvx

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -89,37 +90,53 @@ DiskHeader TapeReader::readHeader() {
 }
 
 void TapeReader::findHeldBytes() {
-  struct FileData {
-    std::uint64_t offset;
-    std::size_t slot;
-  };
-  std::vector<FileData> files;
-  files.reserve(slotCount_);
-  for (std::size_t i = 0; i < slotCount_; ++i) {
-    std::span<const std::uint8_t> slot(slots_.get() + i * TapeSlotSize,
-                                       TapeSlotSize);
-    if (slot[EntryTypeAt] != FreeSlot)
-      files.push_back({little32(slot.subspan(DataOffsetAt, 4)), i});
-  }
-  auto byOffset = [](const FileData &a, const FileData &b) {
-    return a.offset < b.offset;
-  };
-  // Converters lay the files' data in slot order: mostly sorted already.
-  if (!std::is_sorted(files.begin(), files.end(), byOffset))
-    std::sort(files.begin(), files.end(), byOffset);
   // Many converters wrote one end address for every file: the bytes the
-  // file holds, up to the nearest larger data offset of another file or
-  // to the end, bound its length.
+  // file holds, up to the nearest larger data offset of another file or to
+  // the end, bound its length. held_ holds each file's offset first.
   held_.assign(slotCount_, 0);
-  std::size_t next = 0;
-  for (const FileData &file : files) {
-    while (next < files.size() && files[next].offset <= file.offset)
-      ++next;
-    std::uint64_t bound =
-        next < files.size() ? std::min(files[next].offset, fileEnd_) : fileEnd_;
-    held_[file.slot] = static_cast<std::uint32_t>(
-        bound > file.offset ? bound - file.offset : 0);
+  auto isFile = [&](std::size_t slot) {
+    return slots_[slot * TapeSlotSize + EntryTypeAt] != FreeSlot;
+  };
+  bool inOrder = true;
+  std::uint32_t lastOffset = 0;
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    if (!isFile(i))
+      continue;
+    held_[i] =
+        little32(std::span(slots_.get() + i * TapeSlotSize + DataOffsetAt, 4));
+    inOrder = inOrder && lastOffset <= held_[i];
+    lastOffset = held_[i];
   }
+  // From the last file's data to the first, each file's nearest larger
+  // offset is the next file's, or where that one is the same, the next
+  // file's own nearest larger offset.
+  std::uint64_t larger = fileEnd_;
+  std::optional<std::uint64_t> nextOffset;
+  auto hold = [&](std::size_t slot) {
+    std::uint64_t offset = held_[slot];
+    if (nextOffset && *nextOffset > offset)
+      larger = std::min(*nextOffset, fileEnd_);
+    held_[slot] =
+        static_cast<std::uint32_t>(larger > offset ? larger - offset : 0);
+    nextOffset = offset;
+  };
+  // Converters lay the files' data in slot order; where one did not, the
+  // files are taken in the order of their data.
+  if (inOrder) {
+    for (std::size_t i = slotCount_; i-- > 0;)
+      if (isFile(i))
+        hold(i);
+    return;
+  }
+  std::vector<std::size_t> files;
+  for (std::size_t i = 0; i < slotCount_; ++i)
+    if (isFile(i))
+      files.push_back(i);
+  std::stable_sort(
+      files.begin(), files.end(),
+      [&](std::size_t a, std::size_t b) { return held_[a] < held_[b]; });
+  for (std::size_t n = files.size(); n-- > 0;)
+    hold(files[n]);
 }
 
 void TapeReader::decodeSlot(std::size_t index, DirectoryEntry &entry) const {

@@ -56,7 +56,9 @@ private:
   std::size_t slotCount_ = 0;
   // slotCount_ slots, zeros past the file; not zeroed first, as read
   std::unique_ptr<std::uint8_t[]> slots_;
-  std::vector<std::uint32_t> held_; // bytes each slot's file holds
+  bool inOrder_ = true;              // the files' data lie in slot order
+  mutable std::size_t nextData_ = 0; // the next file with data further on
+  std::vector<std::uint32_t> held_;  // each file's bytes, when not in order
 };
 
 } // namespace tvx

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/posix/system_calls.h"
 #include "base/run_failure.h"
+#include "driver/folder_entries.h"
 #include "driver/run_options.h"
 
 #include <algorithm>
@@ -112,49 +113,30 @@ struct ImageFileFinder::Cache {
   }
   // Folder listings by their host path, each name ended by a NUL (which no
   // name holds), in the order read: one allocation a folder, not one a
-  // name. Only folders that exist are listed.
+  // name, with room for a folder of disks. Only folders that exist are
+  // listed.
+  static constexpr std::size_t ListingRoom = 4096;
   struct Listing {
     std::string names;
-    bool read = false; // false where the folder may be entered, not listed
+    std::unique_ptr<FolderEntries> entries; // none where it cannot be read
   };
   std::map<std::string, Listing, std::less<>> listings;
 
-  const Listing &listing(const std::string &folder) {
+  /// The entries of `folder`, read the first time they are asked for; none
+  /// where the folder may be entered but not listed.
+  const FolderEntries *listing(const std::string &folder) {
     auto at = listings.find(folder);
     if (at != listings.end())
-      return at->second;
-    Listing listed;
+      return at->second.entries.get();
+    Listing &listed = listings[folder];
+    listed.names.reserve(ListingRoom);
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = ::readdir(dir))
         listed.names.append(entry->d_name).push_back('\0');
       ::closedir(dir);
-      listed.read = true;
+      listed.entries = std::make_unique<FolderEntries>(listed.names);
     }
-    return listings.emplace(folder, std::move(listed)).first->second;
-  }
-
-  /// The entry of a listing that stands for `rulesName`: the name itself,
-  /// else the name as typed, else of several that differ only in case the
-  /// first in byte order, whatever order the folder reads in.
-  static std::optional<std::string_view> find(std::string_view names,
-                                              std::string_view rulesName,
-                                              std::string_view typedName) {
-    std::optional<std::string_view> typed, first;
-    for (std::size_t start = 0; start < names.size();) {
-      std::size_t end = names.find('\0', start);
-      std::string_view name = names.substr(start, end - start);
-      start = end + 1;
-      if (name.size() != rulesName.size())
-        continue;
-      if (name == rulesName)
-        return name;
-      if (name == typedName)
-        typed = name;
-      else if (equalIgnoringAsciiCase(name, rulesName) &&
-               (!first || name < *first))
-        first = name;
-    }
-    return typed ? typed : first;
+    return listed.entries.get();
   }
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
@@ -162,22 +144,26 @@ struct ImageFileFinder::Cache {
   Match match(const std::string &folder, std::string_view rulesName,
               std::string_view typedName) {
     ++lookups;
-    if (rulesName.empty() || rulesName == "." || rulesName == ".." ||
-        rulesName.size() > NAME_MAX)
+    if (rulesName.empty() || rulesName == "." || rulesName == "..")
       return {rulesName, true};
+    // Longer than any name can be: there is nothing to look up or open.
+    if (rulesName.size() > NAME_MAX)
+      return {rulesName, false};
     // A folder listed once answers every later name from its listing: the
     // names of every kind's ending cost no call of their own.
     auto listed = listings.find(folder);
-    if (listed == listings.end() || !listed->second.read) {
+    if (listed == listings.end() || !listed->second.entries) {
       if (exists(folder, rulesName))
         return {rulesName, true};
       // Direct, before listing: a folder may be entered but not listed.
       if (typedName != rulesName && exists(folder, typedName))
         return {typedName, true};
     }
-    if (std::optional<std::string_view> found =
-            find(listing(folder).names, rulesName, typedName))
-      return {*found, true};
+    if (const FolderEntries *entries = listing(folder)) {
+      std::string_view found = entries->best(rulesName, typedName);
+      if (!found.empty())
+        return {found, true};
+    }
     return {rulesName, false};
   }
 
@@ -207,6 +193,20 @@ struct ImageFileFinder::Cache {
     hostPath.resize(levels.empty() ? 0 : levels.back().hostEnd);
   }
 
+  /// Resolves the folders of a path that ends in "/" (or is empty) into
+  /// the levels and `hostPath`; whether they are all there.
+  bool resolveFolders(std::string_view rulesFolder,
+                      std::string_view typedFolder) {
+    keepCommonLevels(rulesFolder, typedFolder);
+    for (std::size_t start = rulesKey.size(); start < rulesFolder.size();) {
+      std::size_t end = rulesFolder.find(Separator, start);
+      addLevel(rulesFolder.substr(start, end - start),
+               typedFolder.substr(start, end - start));
+      start = end + 1;
+    }
+    return levels.empty() || levels.back().found;
+  }
+
   /// Resolves a whole name into `resolved`; whether an entry of that name
   /// was found, so that the name may open.
   bool resolve(std::string_view rulesName, std::string_view typedName) {
@@ -214,21 +214,25 @@ struct ImageFileFinder::Cache {
     if (typedName.size() != rulesName.size())
       typedName = rulesName;
     std::size_t folderEnd = rulesName.rfind(Separator) + 1; // 0 when none
-    keepCommonLevels(rulesName.substr(0, folderEnd),
-                     typedName.substr(0, folderEnd));
-    for (std::size_t start = rulesKey.size(); start < folderEnd;) {
-      std::size_t end = rulesName.find(Separator, start);
-      addLevel(rulesName.substr(start, end - start),
-               typedName.substr(start, end - start));
-      start = end + 1;
-    }
+    bool reachable = resolveFolders(rulesName.substr(0, folderEnd),
+                                    typedName.substr(0, folderEnd));
     std::string_view rulesLast = rulesName.substr(folderEnd);
-    bool reachable = levels.empty() || levels.back().found;
     Match last = reachable
                      ? match(hostPath, rulesLast, typedName.substr(folderEnd))
                      : Match{rulesLast, false};
     resolved.assign(hostPath).append(last.name);
     return last.found;
+  }
+
+  FolderView folder(std::string_view rulesFolder,
+                    std::string_view typedFolder) {
+    if (typedFolder.size() != rulesFolder.size())
+      typedFolder = rulesFolder;
+    if (!resolveFolders(rulesFolder, typedFolder))
+      return {FolderView::State::Missing, nullptr};
+    if (const FolderEntries *entries = listing(hostPath))
+      return {FolderView::State::Listed, entries};
+    return {FolderView::State::Unlisted, nullptr};
   }
 
   /// Adds the folder `rulesPart` (typed `typedPart`) below the last level.
@@ -253,6 +257,11 @@ std::string ImageFileFinder::resolve(std::string_view rulesName,
                                      std::string_view typedName) {
   cache_->resolve(rulesName, typedName);
   return cache_->resolved;
+}
+
+FolderView ImageFileFinder::folder(std::string_view rulesFolder,
+                                   std::string_view typedFolder) {
+  return cache_->folder(rulesFolder, typedFolder);
 }
 
 std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,

@@ -96,6 +96,11 @@ std::string ImageFileFinder::resolve(std::string_view rulesName,
                                                           : rulesName);
 }
 
+// Each name is left to the file system to find.
+FolderView ImageFileFinder::folder(std::string_view, std::string_view) {
+  return {};
+}
+
 std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
                                                   std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)

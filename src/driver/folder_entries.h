@@ -1,0 +1,56 @@
+// A folder's names, looked up without regard to ASCII letter case for the
+// names a command text's leading parts could stand for.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvx {
+
+class FolderEntries {
+public:
+  /// `names` as a folder reads, each name ended by a NUL; they must outlive
+  /// this.
+  explicit FolderEntries(std::string_view names);
+  // Its names are views of its own copy: it stays where it was made.
+  FolderEntries(const FolderEntries &) = delete;
+  FolderEntries &operator=(const FolderEntries &) = delete;
+
+  /// The names that begin with the same `depth` characters, letter case
+  /// aside.
+  struct Range {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t depth = 0;
+  };
+
+  /// What one lookup has walked of its text in this folder, kept from one
+  /// name to the next: names that are leading parts of one another cost no
+  /// more together than the longest does.
+  using Walk = std::vector<Range>;
+
+  /// Whether an entry is named `text[from, to)` followed by `suffix`,
+  /// letter case aside. `walk` holds what the calls before this one for
+  /// the same text and `from` have found.
+  bool contains(std::string_view text, std::size_t from, std::size_t to,
+                std::string_view suffix, Walk &walk) const;
+
+  /// The entry that stands for `rulesName`, typed as `typedName`: the name
+  /// itself, else the name as typed, else of several that differ only in
+  /// case the first in byte order, whatever order the folder reads in.
+  std::string_view best(std::string_view rulesName,
+                        std::string_view typedName) const;
+
+private:
+  /// The names of `range` whose next character is `c`, letter case aside.
+  Range narrow(Range range, char c) const;
+
+  std::vector<std::string_view> asRead_; // views of the listing
+  // Where they are many, their lower case, sorted.
+  std::string lowered_;
+  std::vector<std::string_view> sorted_;
+};
+
+} // namespace tvx
