@@ -51,6 +51,8 @@ std::vector<std::string_view> split(std::string_view all) {
 } // namespace
 
 FolderEntries::FolderEntries(std::string_view names) : asRead_(split(names)) {
+  for (std::string_view name : asRead_)
+    lengths_.set(std::min(name.size(), LongestName));
   if (asRead_.size() <= FewNames)
     return;
   // Lowered once, so that sorting and every narrowing compare bytes alone.
@@ -66,6 +68,8 @@ bool FolderEntries::contains(std::string_view text, std::size_t from,
                              std::size_t to, std::string_view suffix,
                              Walk &walk) const {
   std::string_view part = text.substr(from, to - from);
+  if (!lengths_.test(std::min(part.size() + suffix.size(), LongestName)))
+    return false;
   if (sorted_.empty()) {
     // Each name of a length of its own is compared with a few texts at
     // most, so this too grows with the text and not with its square.

@@ -2,6 +2,7 @@
 // names a command text's leading parts could stand for.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ private:
   Range narrow(Range range, char c) const;
 
   std::vector<std::string_view> asRead_; // views of the listing
+  // The lengths the names have, up to the longest a name can be: most
+  // names looked for have none of them.
+  static constexpr std::size_t LongestName = 255;
+  std::bitset<LongestName + 1> lengths_;
   // Where they are many, their lower case, sorted.
   std::string lowered_;
   std::vector<std::string_view> sorted_;

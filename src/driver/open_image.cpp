@@ -60,13 +60,39 @@ private:
     std::size_t start = places_[length].folderEnd;
     std::size_t &at = places_[start].folder;
     if (at == NoFolder) {
+      FolderView view =
+          isMissing(start)
+              ? FolderView{FolderView::State::Missing, nullptr}
+              : finder_.folder(text_.substr(0, start), typed_.substr(0, start));
       at = folders_.size();
-      folders_.push_back(
-          {start,
-           finder_.folder(text_.substr(0, start), typed_.substr(0, start)),
-           {}});
+      folders_.push_back({start, view, {}});
     }
     return folders_[at];
+  }
+
+  /// Whether the folder that ends at `start` is known to be missing from
+  /// the listing of its own folder, where that was looked at already: the
+  /// folders of a text's parts are folders of one another.
+  bool isMissing(std::size_t start) {
+    if (start == 0)
+      return false;
+    std::size_t end = start - 1; // its "/"
+    std::size_t from = places_[end].folderEnd;
+    std::string_view name = text_.substr(from, end - from);
+    // These stand for no entry of their own; the finder knows them.
+    if (name.empty() || name == "." || name == ".." ||
+        places_[from].folder == NoFolder)
+      return false;
+    Folder &parent = folders_[places_[from].folder];
+    switch (parent.view.state) {
+    case FolderView::State::Missing:
+      return true;
+    case FolderView::State::Unlisted:
+      return false;
+    case FolderView::State::Listed:
+      break;
+    }
+    return !parent.view.entries->contains(text_, from, end, {}, parent.walk);
   }
 
   /// By a length of the text: the folder of a part that long, and the
@@ -95,6 +121,9 @@ OpenedImage openImage(const CommandText &command, const RunOptions &options) {
   NameSearch search(command, finder);
   std::string rulesName, typedName;
   const std::vector<NameShape> names = namesToTry(command);
+  // Its folder first: the rules' name was looked for there already, and
+  // the folders of longer parts are found in it.
+  search.mayExist(names.front());
   // The first name is the rules' own, tried already.
   for (std::size_t i = 1; i < names.size(); ++i) {
     const NameShape &name = names[i];

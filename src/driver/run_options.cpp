@@ -187,6 +187,8 @@ std::vector<NameShape> namesToTry(const CommandText &command) {
     bool paging;
   };
   std::vector<Part> parts;
+  parts.reserve(static_cast<std::size_t>(
+      std::count(text.begin(), text.end(), Blank) + 1));
   forEachPart(command, 0,
               [&](std::string_view part, std::string_view, bool paging) {
                 parts.push_back({part.size(), paging});

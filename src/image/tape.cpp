@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,12 +41,20 @@ constexpr std::string_view LockedFileTypes[] = {"DEL<", "SEQ<", "PRG<", "USR<",
 constexpr std::uint32_t BlockDataBytes = 254;
 constexpr std::uint32_t LoadAddressBytes = 2;
 
-std::string_view typeTextOf(std::uint8_t fileType) {
+constexpr std::string_view typeTextOf(std::uint8_t fileType) {
   if (!(fileType & ClosedFlag))
     return ProgramType;
   std::size_t type = fileType & FileTypeMask;
   return (fileType & LockedFlag) ? LockedFileTypes[type] : FileTypes[type];
 }
+
+/// Every type byte's text, worked out once.
+constexpr std::array<std::string_view, 256> TypeTexts = [] {
+  std::array<std::string_view, 256> texts{};
+  for (unsigned byte = 0; byte < texts.size(); ++byte)
+    texts[byte] = typeTextOf(static_cast<std::uint8_t>(byte));
+  return texts;
+}();
 
 /// Reads what the file holds at `offset` into `out`, zeros past its end.
 void readFilled(ByteSource &file, std::uint64_t offset, std::uint64_t end,
@@ -92,51 +99,70 @@ DiskHeader TapeReader::readHeader() {
 void TapeReader::findHeldBytes() {
   // Many converters wrote one end address for every file: the bytes the
   // file holds, up to the nearest larger data offset of another file or to
-  // the end, bound its length. held_ holds each file's offset first.
+  // the end, bound its length.
   held_.assign(slotCount_, 0);
   auto isFile = [&](std::size_t slot) {
     return slots_[slot * TapeSlotSize + EntryTypeAt] != FreeSlot;
   };
+  auto offsetOf = [&](std::size_t slot) -> std::uint64_t {
+    return little32(
+        std::span(slots_.get() + slot * TapeSlotSize + DataOffsetAt, 4));
+  };
+  auto heldUpTo = [&](std::uint64_t offset, std::uint64_t bound) {
+    bound = std::min(bound, fileEnd_);
+    return static_cast<std::uint32_t>(bound > offset ? bound - offset : 0);
+  };
+  // Converters lay the files' data in slot order: then a file's next data
+  // is that of the next file with another offset, found in one pass. The
+  // files of one offset wait for it, from `waiting` on.
   bool inOrder = true;
-  std::uint32_t lastOffset = 0;
+  bool pending = false;
+  std::size_t waiting = 0;
+  std::uint64_t waitingOffset = 0;
   for (std::size_t i = 0; i < slotCount_; ++i) {
     if (!isFile(i))
       continue;
-    held_[i] =
-        little32(std::span(slots_.get() + i * TapeSlotSize + DataOffsetAt, 4));
-    inOrder = inOrder && lastOffset <= held_[i];
-    lastOffset = held_[i];
+    std::uint64_t offset = offsetOf(i);
+    if (!pending) {
+      pending = true;
+      waiting = i;
+      waitingOffset = offset;
+      continue;
+    }
+    if (offset == waitingOffset)
+      continue;
+    if (offset < waitingOffset) {
+      inOrder = false;
+      break;
+    }
+    for (; waiting < i; ++waiting)
+      if (isFile(waiting))
+        held_[waiting] = heldUpTo(waitingOffset, offset);
+    waitingOffset = offset;
   }
-  // From the last file's data to the first, each file's nearest larger
-  // offset is the next file's, or where that one is the same, the next
-  // file's own nearest larger offset.
-  std::uint64_t larger = fileEnd_;
-  std::optional<std::uint64_t> nextOffset;
-  auto hold = [&](std::size_t slot) {
-    std::uint64_t offset = held_[slot];
-    if (nextOffset && *nextOffset > offset)
-      larger = std::min(*nextOffset, fileEnd_);
-    held_[slot] =
-        static_cast<std::uint32_t>(larger > offset ? larger - offset : 0);
-    nextOffset = offset;
-  };
-  // Converters lay the files' data in slot order; where one did not, the
-  // files are taken in the order of their data.
   if (inOrder) {
-    for (std::size_t i = slotCount_; i-- > 0;)
-      if (isFile(i))
-        hold(i);
+    for (; pending && waiting < slotCount_; ++waiting)
+      if (isFile(waiting))
+        held_[waiting] = heldUpTo(waitingOffset, fileEnd_);
     return;
   }
+  // Where a converter did not, the files are taken in the order of their
+  // data, and from the last to the first each one's nearest larger offset
+  // is the next one's, or where that is the same, the next one's own.
   std::vector<std::size_t> files;
   for (std::size_t i = 0; i < slotCount_; ++i)
     if (isFile(i))
       files.push_back(i);
   std::stable_sort(
       files.begin(), files.end(),
-      [&](std::size_t a, std::size_t b) { return held_[a] < held_[b]; });
-  for (std::size_t n = files.size(); n-- > 0;)
-    hold(files[n]);
+      [&](std::size_t a, std::size_t b) { return offsetOf(a) < offsetOf(b); });
+  std::uint64_t larger = fileEnd_;
+  for (std::size_t n = files.size(); n-- > 0;) {
+    std::uint64_t offset = offsetOf(files[n]);
+    if (n + 1 < files.size() && offsetOf(files[n + 1]) > offset)
+      larger = offsetOf(files[n + 1]);
+    held_[files[n]] = heldUpTo(offset, larger);
+  }
 }
 
 void TapeReader::decodeSlot(std::size_t index, DirectoryEntry &entry) const {
@@ -145,7 +171,7 @@ void TapeReader::decodeSlot(std::size_t index, DirectoryEntry &entry) const {
   entry.skip = slot[EntryTypeAt] == FreeSlot;
   if (entry.skip)
     return;
-  entry.typeText = typeTextOf(slot[FileTypeAt]);
+  entry.typeText = TypeTexts[slot[FileTypeAt]];
   decodeName(slot.subspan<FileNameAt, SlotNameLength>(), entry);
   std::uint32_t start = little16(slot.subspan(StartAddressAt, 2));
   std::uint32_t end = little16(slot.subspan(EndAddressAt, 2));

@@ -113,9 +113,9 @@ struct ImageFileFinder::Cache {
   }
   // Folder listings by their host path, each name ended by a NUL (which no
   // name holds), in the order read: one allocation a folder, not one a
-  // name, with room for a folder of disks. Only folders that exist are
-  // listed.
-  static constexpr std::size_t ListingRoom = 4096;
+  // name, with room for a few dozen names at the start. Only folders that
+  // exist are listed.
+  static constexpr std::size_t ListingRoom = 1000;
   struct Listing {
     std::string names;
     std::unique_ptr<FolderEntries> entries; // none where it cannot be read
