@@ -176,6 +176,19 @@ bool endsIn(std::string_view text, std::size_t length,
   return true;
 }
 
+/// Whether two names of the text are the same name: both begin with the
+/// text, so only what the shorter part leaves to its suffix is compared.
+bool sameName(std::string_view text, const NameShape &a, const NameShape &b) {
+  if (a.length + a.suffix.size() != b.length + b.suffix.size())
+    return false;
+  const NameShape &shorter = a.length <= b.length ? a : b;
+  const NameShape &longer = a.length <= b.length ? b : a;
+  std::size_t between = longer.length - shorter.length;
+  return text.substr(shorter.length, between) ==
+             shorter.suffix.substr(0, between) &&
+         shorter.suffix.substr(between) == longer.suffix;
+}
+
 } // namespace
 
 std::vector<NameShape> namesToTry(const CommandText &command) {
@@ -211,10 +224,10 @@ std::vector<NameShape> namesToTry(const CommandText &command) {
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
       NameShape asItStands{part.end, {}, part.paging};
-      if (endsIn(text, part.end, suffix) && asItStands != rules)
+      if (endsIn(text, part.end, suffix) && !sameName(text, asItStands, rules))
         names.push_back(asItStands);
       NameShape appended{part.end, suffix, part.paging};
-      if (appended != rules)
+      if (!sameName(text, appended, rules))
         names.push_back(appended);
     }
   }

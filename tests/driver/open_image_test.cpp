@@ -187,18 +187,42 @@ TEST(OpenImage, EveryKindsEndingInItsOrder) {
        {{"my.zip", emptyZip}, {"my.zip.gz", test::gzipOf(image)}},
        {"my.zip.gz"},
        NotFoundText},
+      // An earlier ending in another case wins over a later one as typed.
+      {"D80 in another case before D82 as typed",
+       {{"games.D82", image}, {"GAMES.d80", image}},
+       {"games"},
+       "Disk image GAMES.D80\r\n"},
+      {"of two in other cases, the first in byte order",
+       {{"gAmes.t64", image}, {"Games.t64", image}},
+       {"GAMES"},
+       "Disk image GAMES.T64\r\n"},
+      {"a folder named like an earlier kind's file is passed by",
+       {{"games.d71/", {}}, {"games.d81", image}},
+       {"games"},
+       "Disk image GAMES.D81\r\n"},
+      {"nothing of the name", {{"other.d64", image}}, {"games"}, NotFoundText},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    for (const auto &[name, bytes] : c.files) {
-      std::filesystem::create_directories(
-          std::filesystem::path(dir.file(name)).parent_path());
-      dir.write(name, std::string(bytes.begin(), bytes.end()));
+  // Each case alone in its folder, and among as many other files as a
+  // collection's folder holds, which are looked for in another way.
+  for (unsigned others : {0u, 200u}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " among " + std::to_string(others));
+      TempDir dir;
+      for (unsigned i = 0; i < others; ++i)
+        dir.write("Other Game " + std::to_string(i) + ".d64", "");
+      for (const auto &[name, bytes] : c.files) {
+        if (name.back() == '/') {
+          std::filesystem::create_directories(dir.file(name));
+          continue;
+        }
+        std::filesystem::create_directories(
+            std::filesystem::path(dir.file(name)).parent_path());
+        dir.write(name, std::string(bytes.begin(), bytes.end()));
+      }
+      ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
+      EXPECT_EQ(firstLine(r.out), c.opened);
+      EXPECT_EQ(r.exitCode, c.opened == NotFoundText ? 1 : 0);
     }
-    ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
-    EXPECT_EQ(firstLine(r.out), c.opened);
-    EXPECT_EQ(r.exitCode, c.opened == NotFoundText ? 1 : 0);
   }
 }
 

@@ -126,6 +126,55 @@ TEST(ForEachGzipName, PartsThatEndInGzAsTheyStand) {
             (std::vector<std::string>{"old disks/games.d64.gz (no paging)"}));
 }
 
+/// The names the rules and the fallback give, one by one in their order,
+/// the rules' name of each ending not tried twice.
+std::vector<std::string> oneByOne(const CommandText &command) {
+  std::vector<std::string> names;
+  for (std::string_view suffix : ImageSuffixes) {
+    RunOptions rules = parseCommandLine(command, suffix);
+    names.push_back(rules.typedName +
+                    (rules.pagingEnabled ? "" : " (no paging)"));
+    forEachFallbackName(command, suffix, [&](const NameCandidate &part) {
+      if (part.imageName != rules.imageName)
+        names.push_back(std::string(part.typedName) +
+                        (part.pagingEnabled ? "" : " (no paging)"));
+      return false;
+    });
+  }
+  forEachGzipName(command, [&](const NameCandidate &part) {
+    names.push_back(std::string(part.typedName) +
+                    (part.pagingEnabled ? "" : " (no paging)"));
+    return false;
+  });
+  return names;
+}
+
+TEST(NamesToTry, EveryNameOfEveryEndingInTheOrderOfTheRules) {
+  const std::vector<std::vector<std::string>> texts = {
+      {"games"},
+      {"games.d82"},
+      {"Games.D64", "/c"},
+      {"my disks/games", "/c"},
+      {"a.prg.d64"},
+      {"Old Disks/a.d64", "/c"},
+      {"x y z.d81.gz"},
+      {"disks/"},
+      {"chris/games", "x"},
+  };
+  for (const std::vector<std::string> &args : texts) {
+    CommandText command = read(args);
+    SCOPED_TRACE(command.typedText);
+    std::vector<std::string> shaped;
+    for (const NameShape &name : namesToTry(command))
+      shaped.push_back(command.typedText.substr(0, name.length) +
+                       std::string(name.suffix) +
+                       (name.pagingEnabled ? "" : " (no paging)"));
+    EXPECT_EQ(shaped, oneByOne(command));
+  }
+  // The first is the rules' name with a D64's ending.
+  EXPECT_EQ(namesToTry(read({"games"})).front(), (NameShape{5, ".D64", true}));
+}
+
 TEST(ParseCommandLine, TypedSpellingFollowsTheSameCut) {
   RunOptions options = parse({"Disks/Games.d64x"});
   EXPECT_EQ(options.imageName, "DISKS/GAMES.D64");
