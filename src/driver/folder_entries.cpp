@@ -96,6 +96,8 @@ bool FolderEntries::contains(std::string_view text, std::size_t from,
 
 std::string_view FolderEntries::best(std::string_view rulesName,
                                      std::string_view typedName) const {
+  if (!lengths_.test(std::min(rulesName.size(), LongestName)))
+    return {};
   std::string_view typed, first;
   for (std::string_view name : asRead_) {
     if (name.size() != rulesName.size())
