@@ -36,6 +36,35 @@ constexpr std::size_t WordBytes = sizeof(std::uint64_t);
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+/// Unicode's format characters (general category Cf, as of Unicode 15):
+/// bidirectional controls, zero-width characters, U+FEFF and the rest,
+/// which change how a terminal lays text out without being seen.
+struct CodeRange {
+  char32_t first, last;
+};
+constexpr CodeRange FormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+    {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool isFormatCharacter(char32_t cp) {
+  // None below the first: most text never reaches the table.
+  if (cp < FormatCharacters[0].first)
+    return false;
+  return std::any_of(std::begin(FormatCharacters), std::end(FormatCharacters),
+                     [cp](const CodeRange &range) {
+                       return cp >= range.first && cp <= range.last;
+                     });
+}
+
+/// What stands for a format character: U+FFFD, one column.
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+
 /// Length of the valid UTF-8 sequence at the start of `s`, with its code
 /// point, or 0 when `s` does not start with one (overlong forms, surrogates
 /// and values above U+10FFFF are not valid).
@@ -69,14 +98,25 @@ std::size_t utf8Sequence(std::string_view s, char32_t &cp) {
   return length;
 }
 
+/// How a unit of host text is shown.
+enum class HostUnit {
+  AsItIs,   // valid UTF-8 of a character that is seen
+  Drawn,    // one byte as its code page 437 glyph
+  Replaced, // a format character, as U+FFFD
+};
+
 /// How many bytes of host text make its next character: a valid UTF-8
-/// sequence that is no control character, or else one byte drawn as a
-/// glyph (`drawn` says which). A C1 control is drawn as its bytes.
-std::size_t hostUnit(std::string_view text, bool &drawn) {
+/// sequence, or else one byte drawn as a glyph; `shown` says how it is
+/// shown. A C1 control is drawn as its bytes.
+std::size_t hostUnit(std::string_view text, HostUnit &shown) {
   char32_t cp = 0;
   std::size_t length = utf8Sequence(text, cp);
-  drawn = length == 0 || isControl(cp);
-  return drawn ? 1 : length;
+  if (length == 0 || isControl(cp)) {
+    shown = HostUnit::Drawn;
+    return 1;
+  }
+  shown = isFormatCharacter(cp) ? HostUnit::Replaced : HostUnit::AsItIs;
+  return length;
 }
 
 } // namespace
@@ -140,17 +180,21 @@ void ConsoleOutput::writePiece(std::string_view cp437) {
 void ConsoleOutput::writeHostPiece(std::string_view hostText) {
   // The columns first: a piece is laid out whole.
   std::size_t columns = 0;
-  bool drawn = false;
+  HostUnit shown = HostUnit::AsItIs;
   for (std::string_view rest = hostText; !rest.empty(); ++columns)
-    rest.remove_prefix(hostUnit(rest, drawn));
-  // A drawn byte takes at most MaxGlyphBytes, valid UTF-8 its own length.
+    rest.remove_prefix(hostUnit(rest, shown));
+  // A drawn byte takes at most MaxGlyphBytes, valid UTF-8 its own length,
+  // and U+FFFD no more than the two bytes or more it stands for.
+  static_assert(Replacement.size() <= 2 * MaxGlyphBytes);
   startPiece(columns, MaxGlyphBytes * hostText.size());
   char *out = buffer_.get() + used_;
   while (!hostText.empty()) {
-    std::size_t length = hostUnit(hostText, drawn);
+    std::size_t length = hostUnit(hostText, shown);
     std::string_view bytes =
-        drawn ? cp437Utf8(static_cast<std::uint8_t>(hostText.front()))
-              : hostText.substr(0, length);
+        shown == HostUnit::Drawn
+            ? cp437Utf8(static_cast<std::uint8_t>(hostText.front()))
+        : shown == HostUnit::Replaced ? Replacement
+                                      : hostText.substr(0, length);
     out = std::copy(bytes.begin(), bytes.end(), out);
     hostText.remove_prefix(length);
   }

@@ -27,7 +27,8 @@ public:
 
   /// Writes a piece of host text (a file name): valid UTF-8 passes, while
   /// control characters and bytes that are not valid UTF-8 are drawn byte
-  /// by byte as code page 437 glyphs.
+  /// by byte as code page 437 glyphs, and format characters (bidirectional
+  /// controls, zero-width characters: Unicode's Cf) as U+FFFD.
   void writeHostPiece(std::string_view hostText);
 
   /// Carriage return and line feed.

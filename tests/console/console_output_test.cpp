@@ -117,6 +117,14 @@ TEST(ConsoleOutput, HostTextPassesUtf8AndDrawsTheRest) {
       {"cut sequence", "\xE2\x94", "\u0393\u00F6"},
       {"surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
       {"past U+10FFFF", "\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7"},
+      // Format characters change the layout unseen: each is U+FFFD.
+      {"right-to-left override", "A\u202Egpj.D64", "A\uFFFDgpj.D64"},
+      {"bidi isolates", "\u2066X\u2069", "\uFFFDX\uFFFD"},
+      {"zero width and byte order mark", "A\u200B\u200D\uFEFFB",
+       "A\uFFFD\uFFFD\uFFFDB"},
+      {"soft hyphen and a tag", "A\u00AD\U000E0041", "A\uFFFD\uFFFD"},
+      {"neighbours pass", "\u200A\u2010\uFEFE\u2070",
+       "\u200A\u2010\uFEFE\u2070"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +157,14 @@ TEST(ConsoleOutput, ColumnsAreCharactersNotBytes) {
   out.writeHostPiece(name);
   EXPECT_EQ(out.text(), "Disk image " + name);
   EXPECT_EQ(out.column(), 0u);
+}
+
+TEST(ConsoleOutput, AFormatCharacterTakesOneColumn) {
+  StringConsoleOutput out;
+  out.writePiece(std::string(78, 'x'));
+  out.writeHostPiece("\u202E\u202E");
+  EXPECT_EQ(out.column(), 0u);
+  EXPECT_EQ(out.text(), std::string(78, 'x') + "\uFFFD\uFFFD");
 }
 
 TEST(ConsoleOutput, LongPieceAtTheLineStartIsNotPreceded) {
