@@ -1,10 +1,11 @@
-// The gzip header, as RFC 1952 lays it out.
+// The gzip header, as RFC 1952 lays it out, read in large pieces.
 #include "archive/gzip.h"
 
 #include "base/little_endian.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tvx {
 namespace {
@@ -19,51 +20,74 @@ constexpr std::uint8_t NameFlag = 0x08;
 constexpr std::uint8_t CommentFlag = 0x10;
 constexpr std::size_t ExtraLengthSize = 2;
 constexpr std::size_t HeaderCrcSize = 2;
+// The header is read this much at a time: names and comments are short.
+constexpr std::size_t HeaderChunk = 64 * 1024;
 
-/// Where the byte after the zero that ends a text from `at` lies.
-std::optional<std::uint64_t> afterText(ByteSource &file, std::uint64_t at,
-                                       std::uint64_t end) {
-  std::array<std::uint8_t, 512> chunk;
-  while (at < end) {
-    std::size_t got = file.readAt(at, chunk);
-    if (got == 0)
-      return std::nullopt;
-    for (std::size_t i = 0; i < got; ++i)
-      if (chunk[i] == 0)
-        return at + i + 1;
-    at += got;
+/// The file's header bytes, read a large piece at a time as they are
+/// looked at.
+class HeaderReader {
+public:
+  explicit HeaderReader(ByteSource &file) : file_(file) {}
+
+  /// The byte at `at`; none past the end of the file.
+  std::optional<std::uint8_t> at(std::uint64_t offset) {
+    if (offset < start_ || offset >= start_ + bytes_.size()) {
+      bytes_.resize(HeaderChunk);
+      start_ = offset;
+      bytes_.resize(file_.readAt(offset, bytes_));
+      if (bytes_.empty())
+        return std::nullopt;
+    }
+    return bytes_[offset - start_];
   }
-  return std::nullopt;
-}
+
+private:
+  ByteSource &file_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t start_ = 0;
+};
 
 } // namespace
 
-Content gunzip(ByteSource &file, InflateBudget &budget) {
+Content gunzip(ByteSource &file, Inflater &inflater, InflateBudget &budget,
+               const ContentLimits &limits) {
   const std::uint64_t end = file.size();
-  std::array<std::uint8_t, FixedHeaderSize> header{};
-  if (file.readAt(0, header) < header.size() || header[MethodOffset] != Deflate)
+  HeaderReader header(file);
+  std::array<std::uint8_t, FixedHeaderSize> fixed{};
+  for (std::size_t i = 0; i < fixed.size(); ++i) {
+    std::optional<std::uint8_t> byte = header.at(i);
+    if (!byte)
+      return {};
+    fixed[i] = *byte;
+  }
+  if (fixed[MethodOffset] != Deflate)
     return {};
-  const std::uint8_t flags = header[FlagsOffset];
+  const std::uint8_t flags = fixed[FlagsOffset];
   std::uint64_t at = FixedHeaderSize;
   if (flags & ExtraFlag) {
-    std::array<std::uint8_t, ExtraLengthSize> length{};
-    if (file.readAt(at, length) < length.size())
+    std::optional<std::uint8_t> low = header.at(at), high = header.at(at + 1);
+    if (!low || !high)
       return {};
-    at += ExtraLengthSize + little16(length);
+    at += ExtraLengthSize + (*low | *high << 8);
   }
   for (std::uint8_t text : {NameFlag, CommentFlag}) {
     if (!(flags & text))
       continue;
-    std::optional<std::uint64_t> after = afterText(file, at, end);
-    if (!after)
-      return {};
-    at = *after;
+    // A text ends with its zero byte.
+    for (;; ++at) {
+      std::optional<std::uint8_t> byte = header.at(at);
+      if (!byte)
+        return {};
+      if (*byte == 0)
+        break;
+    }
+    ++at;
   }
   if (flags & HeaderCrcFlag)
     at += HeaderCrcSize;
   if (at >= end)
     return {};
-  return inflateRaw(file, at, end - at, budget);
+  return inflater.inflate(file, at, end - at, budget, limits);
 }
 
 } // namespace tvx

@@ -7,8 +7,10 @@ namespace tvx {
 
 /// The content of the first member of the gzip file `file`: the header's
 /// optional fields (extra, name, comment, header CRC) skipped, the deflate
-/// data inflated under `budget`'s bounds. The trailer's CRC and length are
-/// not looked at; a header cut off gives an empty content.
-Content gunzip(ByteSource &file, InflateBudget &budget);
+/// data inflated under the bounds of `budget` and `limits`. The trailer's
+/// CRC and length are not looked at; a header cut off gives an empty
+/// content.
+Content gunzip(ByteSource &file, Inflater &inflater, InflateBudget &budget,
+               const ContentLimits &limits);
 
 } // namespace tvx

@@ -1,4 +1,4 @@
-// Raw inflate through zlib, a chunk of the file at a time.
+// Raw inflate through zlib, a large piece of the file at a time.
 #include "archive/inflate.h"
 
 #include <algorithm>
@@ -11,92 +11,125 @@ namespace {
 constexpr std::size_t ReadChunk = 64 * 1024;
 // No window bits of a header: the data is raw deflate, its wrapper ours.
 constexpr int RawDeflate = -MAX_WBITS;
+// The first room for a content: a few times its compressed length, as
+// disks compress, and no less than this.
+constexpr std::size_t FewestFirstBytes = 16 * 1024;
+constexpr std::uint64_t ExpectedRatio = 4;
 
-/// The most a content may grow to: one byte past the limit tells that it
-/// is too long, and the run's budget may end it sooner.
-std::size_t ceilingFor(const InflateBudget &budget) {
-  return std::min(ContentLimit + 1, budget.left());
+/// The limit once the first bytes are there.
+std::size_t limitOf(const ContentLimits &limits,
+                    std::span<const std::uint8_t> start) {
+  return limits.limitFor ? limits.limitFor(start) : ContentLimit;
 }
-
-/// Marks what a content came to, and spends it from the budget. A content
-/// `cut` at its ceiling was not all there is of it.
-Content finish(std::vector<std::uint8_t> bytes, bool cut,
-               InflateBudget &budget) {
-  Content content;
-  content.passedOver = cut || bytes.size() > ContentLimit;
-  budget.spend(bytes.size());
-  content.bytes = std::move(bytes);
-  return content;
-}
-
-/// Ends zlib's stream on every way out.
-struct Inflater {
-  z_stream stream{};
-  bool ready = false;
-  Inflater() { ready = inflateInit2(&stream, RawDeflate) == Z_OK; }
-  ~Inflater() {
-    if (ready)
-      inflateEnd(&stream);
-  }
-  Inflater(const Inflater &) = delete;
-  Inflater &operator=(const Inflater &) = delete;
-};
 
 } // namespace
 
-Content inflateRaw(ByteSource &source, std::uint64_t offset,
-                   std::uint64_t length, InflateBudget &budget) {
-  std::vector<std::uint8_t> out;
-  const std::size_t ceiling = ceilingFor(budget);
-  Inflater inflater;
-  if (!inflater.ready || ceiling == 0)
-    return finish(std::move(out), true, budget);
-  z_stream &z = inflater.stream;
-  std::array<std::uint8_t, ReadChunk> in;
+struct Inflater::Stream {
+  z_stream z{};
+  bool ready = false;
+  std::array<std::uint8_t, ReadChunk> input;
+};
+
+Inflater::Inflater() : stream_(std::make_unique<Stream>()) {
+  stream_->ready = inflateInit2(&stream_->z, RawDeflate) == Z_OK;
+}
+
+Inflater::~Inflater() {
+  if (stream_->ready)
+    inflateEnd(&stream_->z);
+}
+
+Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
+                          std::uint64_t length, InflateBudget &budget,
+                          const ContentLimits &limits) {
+  Content content;
+  z_stream &z = stream_->z;
+  if (!stream_->ready || inflateReset(&z) != Z_OK || budget.left() == 0) {
+    content.passedOver = true;
+    return content;
+  }
+  ByteBuffer &out = content.bytes;
+  // Until the first bytes tell, the content may be as long as any.
+  std::size_t limit = ContentLimit;
+  bool decided = false;
+  auto ceiling = [&] { return std::min(limit + 1, budget.left()); };
+  out.grow(std::min<std::uint64_t>(
+      ceiling(),
+      std::max<std::uint64_t>(FewestFirstBytes, length * ExpectedRatio)));
   std::uint64_t read = 0;
   bool inputDone = false;
-  bool ended = false;
-  while (out.size() < ceiling) {
+  z.avail_in = 0;
+  while (out.size() < ceiling()) {
     if (z.avail_in == 0 && !inputDone) {
       std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(in.size(), length - read));
+          std::min<std::uint64_t>(stream_->input.size(), length - read));
       std::size_t got =
           want == 0 ? 0
-                    : source.readAt(offset + read, std::span(in.data(), want));
+                    : source.readAt(offset + read,
+                                    std::span(stream_->input.data(), want));
       read += got;
       inputDone = got == 0; // cut off: what comes out now is the content
-      z.next_in = in.data();
+      z.next_in = stream_->input.data();
       z.avail_in = static_cast<uInt>(got);
     }
     // Room to grow in steps, never past the ceiling.
-    std::size_t used = out.size();
-    std::size_t room =
-        std::min(ceiling - used, std::max<std::size_t>(used, ReadChunk));
-    out.resize(used + room);
-    z.next_out = out.data() + used;
+    if (out.size() == out.capacity())
+      out.grow(std::min(ceiling(), 2 * out.capacity()));
+    std::size_t room = std::min(out.capacity(), ceiling()) - out.size();
+    z.next_out = out.data() + out.size();
     z.avail_out = static_cast<uInt>(room);
-    int status = inflate(&z, Z_NO_FLUSH);
-    std::size_t produced = room - z.avail_out;
-    out.resize(used + produced);
-    if (status == Z_STREAM_END) {
-      ended = true;
-      break;
+    int status = ::inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() + (room - z.avail_out));
+    content.ended = status == Z_STREAM_END;
+    if (!decided && (out.size() >= limits.decideAfter || content.ended ||
+                     (status != Z_OK && status != Z_BUF_ERROR))) {
+      decided = true;
+      limit = limitOf(
+          limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
     }
+    if (content.ended)
+      break;
     // No way on: the input has run out, or the data is damaged. What came
     // before stays.
     if ((status == Z_BUF_ERROR && inputDone) ||
         (status != Z_OK && status != Z_BUF_ERROR))
       break;
   }
-  return finish(std::move(out), !ended && out.size() >= ceiling, budget);
+  if (!decided)
+    limit = limitOf(
+        limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
+  content.consumed = read - z.avail_in;
+  content.passedOver =
+      out.size() > limit || (!content.ended && out.size() >= ceiling());
+  budget.spend(out.size());
+  return content;
 }
 
 Content copyStored(ByteSource &source, std::uint64_t offset,
-                   std::uint64_t length, InflateBudget &budget) {
-  std::uint64_t wanted = std::min<std::uint64_t>(length, ceilingFor(budget));
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(wanted));
-  out.resize(out.empty() ? 0 : source.readAt(offset, out));
-  return finish(std::move(out), wanted < length, budget);
+                   std::uint64_t length, const ContentLimits &limits) {
+  Content content;
+  content.consumed = length;
+  content.ended = true;
+  ByteBuffer &out = content.bytes;
+  std::size_t first = static_cast<std::size_t>(
+      std::min<std::uint64_t>(length, limits.decideAfter));
+  out.resize(first);
+  std::size_t got =
+      first == 0 ? 0 : source.readAt(offset, std::span(out.data(), first));
+  out.resize(got);
+  std::size_t limit = limitOf(limits, out.bytes());
+  if (length > limit) {
+    content.passedOver = true;
+    return content;
+  }
+  if (got < first)
+    return content; // the file ends within it
+  std::size_t whole = static_cast<std::size_t>(length);
+  out.resize(whole);
+  std::size_t rest = source.readAt(
+      offset + first, std::span(out.data() + first, whole - first));
+  out.resize(first + rest);
+  return content;
 }
 
 } // namespace tvx

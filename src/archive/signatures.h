@@ -4,6 +4,7 @@
 
 #include "base/starts_with.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tvx {
@@ -15,5 +16,8 @@ inline constexpr std::uint8_t GzipSignature[] = {0x1F, 0x8B};
 inline constexpr std::uint8_t ZipLocalSignature[] = {'P', 'K', 3, 4};
 inline constexpr std::uint8_t ZipEntrySignature[] = {'P', 'K', 1, 2};
 inline constexpr std::uint8_t ZipEndSignature[] = {'P', 'K', 5, 6};
+inline constexpr std::uint8_t Zip64LocatorSignature[] = {'P', 'K', 6, 7};
+inline constexpr std::uint8_t Zip64EndSignature[] = {'P', 'K', 6, 6};
+inline constexpr std::size_t ZipEntrySignatureLength = sizeof ZipEntrySignature;
 
 } // namespace tvx

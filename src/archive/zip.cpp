@@ -1,5 +1,5 @@
-// Zip records, as the format's own note lays them out: end of central
-// directory, central directory entries, local headers.
+// Zip records, as the format's own note lays them out: the end of central
+// directory and its zip64 forms, central directory entries, local headers.
 #include "archive/zip.h"
 
 #include "archive/signatures.h"
@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace tvx {
 namespace {
@@ -18,15 +17,30 @@ constexpr std::size_t EndSearchLength = EndRecordSize + 65535;
 constexpr std::size_t EndEntryCountAt = 10;
 constexpr std::size_t EndDirectoryOffsetAt = 16;
 
+// The zip64 end locator stands just before the end record and says where
+// the zip64 end record is.
+constexpr std::size_t LocatorSize = 20;
+constexpr std::size_t LocatorRecordOffsetAt = 8;
+constexpr std::size_t Zip64EndSize = 56;
+constexpr std::size_t Zip64EntryCountAt = 32;
+constexpr std::size_t Zip64DirectoryOffsetAt = 48;
+
 // A central directory entry: 46 bytes, then its name, extra and comment.
 constexpr std::size_t EntrySize = 46;
 constexpr std::size_t EntryFlagsAt = 8;
 constexpr std::size_t EntryMethodAt = 10;
 constexpr std::size_t EntryCompressedSizeAt = 20;
+constexpr std::size_t EntrySizeAt = 24;
 constexpr std::size_t EntryNameLengthAt = 28;
 constexpr std::size_t EntryExtraLengthAt = 30;
 constexpr std::size_t EntryCommentLengthAt = 32;
 constexpr std::size_t EntryLocalHeaderAt = 42;
+
+// An extra field: its ID and length, then its data. The zip64 one holds
+// 64-bit values of the fields that read 0xFFFFFFFF, in their order.
+constexpr std::size_t ExtraHeaderSize = 4;
+constexpr std::uint16_t Zip64ExtraId = 0x0001;
+constexpr std::uint32_t InZip64Extra = 0xFFFFFFFF;
 
 // A local header: 30 bytes, then its own name and extra.
 constexpr std::size_t LocalSize = 30;
@@ -37,62 +51,152 @@ constexpr std::uint16_t EncryptedFlag = 0x0001;
 constexpr std::uint16_t Stored = 0;
 constexpr std::uint16_t Deflated = 8;
 
+// The central directory is read this much at a time.
+constexpr std::size_t DirectoryChunk = 64 * 1024;
+
+/// The file's bytes from `at`, as many as it holds of `count`.
+std::vector<std::uint8_t> readFrom(ByteSource &file, std::uint64_t at,
+                                   std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  bytes.resize(file.readAt(at, bytes));
+  return bytes;
+}
+
+/// The values of a zip64 extra field that stand for fields reading
+/// 0xFFFFFFFF, in their order; a value the field is too short for is not
+/// there, and its field keeps what it read.
+void readZip64Extra(std::span<const std::uint8_t> extra,
+                    std::uint64_t &uncompressed, std::uint64_t &compressed,
+                    std::uint64_t &localHeader) {
+  while (extra.size() >= ExtraHeaderSize) {
+    std::uint16_t id = little16(extra);
+    std::size_t length = little16(extra.subspan(2));
+    std::span<const std::uint8_t> data = extra.subspan(ExtraHeaderSize);
+    if (length > data.size())
+      return;
+    data = data.first(length);
+    if (id == Zip64ExtraId) {
+      for (std::uint64_t *value : {&uncompressed, &compressed, &localHeader}) {
+        if (*value != InZip64Extra)
+          continue;
+        if (data.size() < 8)
+          return;
+        *value = little64(data);
+        data = data.subspan(8);
+      }
+      return;
+    }
+    extra = extra.subspan(ExtraHeaderSize + length);
+  }
+}
+
 } // namespace
 
 bool ZipEntry::isEncrypted() const { return flags & EncryptedFlag; }
+
+bool ZipEntry::isStored() const { return method == Stored; }
 
 bool ZipEntry::isStoredOrDeflated() const {
   return method == Stored || method == Deflated;
 }
 
-ZipDirectory::ZipDirectory(ByteSource &file) : file_(file) {
-  const std::uint64_t size = file_.size();
-  const std::uint64_t searched = std::min<std::uint64_t>(size, EndSearchLength);
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(searched));
-  tail.resize(file_.readAt(size - searched, tail));
-  // The last record whose fixed part fits in the file.
+ZipDirectory::ZipDirectory(ByteSource &file)
+    : file_(file), fileSize_(file.size()) {
+  const std::uint64_t searched =
+      std::min<std::uint64_t>(fileSize_, EndSearchLength);
+  const std::uint64_t tailAt = fileSize_ - searched;
+  std::vector<std::uint8_t> tail =
+      readFrom(file_, tailAt, static_cast<std::size_t>(searched));
+  // The last record whose fixed part fits in the file and whose directory
+  // is there: one inside a comment, or of a split archive's other part,
+  // is passed by for the one before it.
   for (std::size_t at =
            tail.size() < EndRecordSize ? 0 : tail.size() - EndRecordSize + 1;
        at-- > 0;) {
     std::span<const std::uint8_t> record(tail.data() + at, EndRecordSize);
     if (!startsWith(record, ZipEndSignature))
       continue;
-    left_ = little16(record.subspan(EndEntryCountAt, 2));
-    at_ = little32(record.subspan(EndDirectoryOffsetAt, 4));
+    std::uint64_t entries = little16(record.subspan(EndEntryCountAt, 2));
+    std::uint64_t directory = little32(record.subspan(EndDirectoryOffsetAt, 4));
+    std::uint64_t recordAt = tailAt + at;
+    if (recordAt >= LocatorSize) {
+      std::vector<std::uint8_t> locator =
+          readFrom(file_, recordAt - LocatorSize, LocatorSize);
+      if (locator.size() == LocatorSize &&
+          startsWith(locator, Zip64LocatorSignature)) {
+        std::vector<std::uint8_t> end = readFrom(
+            file_, little64(std::span(locator).subspan(LocatorRecordOffsetAt)),
+            Zip64EndSize);
+        if (end.size() == Zip64EndSize && startsWith(end, Zip64EndSignature)) {
+          entries = little64(std::span(end).subspan(Zip64EntryCountAt));
+          directory = little64(std::span(end).subspan(Zip64DirectoryOffsetAt));
+        }
+      }
+    }
+    std::vector<std::uint8_t> first =
+        directory < fileSize_
+            ? readFrom(file_, directory, ZipEntrySignatureLength)
+            : std::vector<std::uint8_t>{};
+    if (!startsWith(first, ZipEntrySignature))
+      continue;
+    at_ = directory;
+    left_ = entries;
     return;
   }
+}
+
+std::size_t ZipDirectory::load(std::uint64_t at, std::size_t need) {
+  if (at >= bufferAt_ && at - bufferAt_ + need <= buffered_)
+    return need;
+  buffer_.resize(std::max(need, DirectoryChunk));
+  bufferAt_ = at;
+  buffered_ = at < fileSize_ ? file_.readAt(at, buffer_) : 0;
+  return std::min(need, buffered_);
+}
+
+std::span<const std::uint8_t> ZipDirectory::loaded(std::uint64_t at,
+                                                   std::size_t count) const {
+  return {buffer_.data() + (at - bufferAt_), count};
 }
 
 std::optional<ZipEntry> ZipDirectory::next() {
   if (left_ == 0)
     return std::nullopt;
-  std::array<std::uint8_t, EntrySize> fixed;
-  if (file_.readAt(at_, fixed) < fixed.size() ||
-      !startsWith(fixed, ZipEntrySignature)) {
+  // An entry the end of the file cuts in its fixed part or name is not
+  // there, and ends the directory.
+  if (load(at_, EntrySize) < EntrySize ||
+      !startsWith(loaded(at_, EntrySize), ZipEntrySignature)) {
     left_ = 0;
     return std::nullopt;
   }
-  --left_;
-  std::span<const std::uint8_t> f(fixed);
+  std::span<const std::uint8_t> f = loaded(at_, EntrySize);
   ZipEntry entry;
   entry.flags = little16(f.subspan(EntryFlagsAt, 2));
   entry.method = little16(f.subspan(EntryMethodAt, 2));
+  std::uint64_t uncompressed = little32(f.subspan(EntrySizeAt, 4));
   entry.compressedSize = little32(f.subspan(EntryCompressedSizeAt, 4));
   entry.localHeader = little32(f.subspan(EntryLocalHeaderAt, 4));
   std::size_t nameLength = little16(f.subspan(EntryNameLengthAt, 2));
-  entry.name.resize(nameLength);
-  std::size_t got = file_.readAt(
-      at_ + EntrySize,
-      std::span(reinterpret_cast<std::uint8_t *>(entry.name.data()),
-                nameLength));
-  entry.name.resize(got);
-  at_ += EntrySize + nameLength + little16(f.subspan(EntryExtraLengthAt, 2)) +
-         little16(f.subspan(EntryCommentLengthAt, 2));
+  std::size_t extraLength = little16(f.subspan(EntryExtraLengthAt, 2));
+  std::size_t commentLength = little16(f.subspan(EntryCommentLengthAt, 2));
+  std::size_t variable = nameLength + extraLength;
+  std::size_t got = load(at_, EntrySize + variable);
+  if (got < EntrySize + nameLength) {
+    left_ = 0;
+    return std::nullopt;
+  }
+  std::span<const std::uint8_t> name = loaded(at_ + EntrySize, nameLength);
+  entry.name.assign(name.begin(), name.end());
+  // An extra field the file cuts is not there.
+  if (got == EntrySize + variable)
+    readZip64Extra(loaded(at_ + EntrySize + nameLength, extraLength),
+                   uncompressed, entry.compressedSize, entry.localHeader);
+  --left_;
+  at_ += EntrySize + variable + commentLength;
   return entry;
 }
 
-std::optional<Content> readMember(ByteSource &file, const ZipEntry &entry,
-                                  InflateBudget &budget) {
+std::optional<MemberData> memberData(ByteSource &file, const ZipEntry &entry) {
   std::array<std::uint8_t, LocalSize> local;
   if (file.readAt(entry.localHeader, local) < local.size() ||
       !startsWith(local, ZipLocalSignature))
@@ -101,9 +205,10 @@ std::optional<Content> readMember(ByteSource &file, const ZipEntry &entry,
   std::uint64_t data = entry.localHeader + LocalSize +
                        little16(l.subspan(LocalNameLengthAt, 2)) +
                        little16(l.subspan(LocalExtraLengthAt, 2));
-  if (entry.method == Stored)
-    return copyStored(file, data, entry.compressedSize, budget);
-  return inflateRaw(file, data, entry.compressedSize, budget);
+  const std::uint64_t end = file.size();
+  std::uint64_t length =
+      data < end ? std::min(entry.compressedSize, end - data) : 0;
+  return MemberData{data, length};
 }
 
 } // namespace tvx

@@ -2,11 +2,12 @@
 // reader, bounded in every size and offset it trusts.
 #pragma once
 
-#include "archive/inflate.h"
+#include "base/byte_source.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -20,13 +21,16 @@ struct ZipEntry {
 
   bool isFolder() const { return !name.empty() && name.back() == '/'; }
   bool isEncrypted() const;
+  bool isStored() const;
   bool isStoredOrDeflated() const;
 };
 
-/// The central directory of the zip archive `file`, entry by entry. The
-/// last end record in the file's final 65557 bytes gives where it starts
-/// and how many entries it has; reading stops at the first entry that is
-/// not one. zip64 is not read.
+/// The central directory of the zip archive `file`, entry by entry, read
+/// from the file in large pieces. Of the end records in the file's final
+/// 65557 bytes the last whose directory is there is taken, its count and
+/// offset those of a zip64 end record where one is named just before it;
+/// reading stops at the first entry that is not one, or that the end of the
+/// file cuts. No end record found: no entries.
 class ZipDirectory {
 public:
   explicit ZipDirectory(ByteSource &file);
@@ -35,16 +39,28 @@ public:
   std::optional<ZipEntry> next();
 
 private:
+  /// Makes the `need` bytes from `at` the buffer's, as many as the file
+  /// has; how many that is.
+  std::size_t load(std::uint64_t at, std::size_t need);
+  std::span<const std::uint8_t> loaded(std::uint64_t at,
+                                       std::size_t count) const;
+
   ByteSource &file_;
+  std::uint64_t fileSize_;
   std::uint64_t at_ = 0;
   std::uint64_t left_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t bufferAt_ = 0;
+  std::size_t buffered_ = 0;
 };
 
-/// The member's content, found through its local header (with that
-/// header's own name and extra lengths) and as long as the central
-/// directory says, cut at the end of the file; stored or inflated under
-/// `budget`'s bounds. None where the local header is not there.
-std::optional<Content> readMember(ByteSource &file, const ZipEntry &entry,
-                                  InflateBudget &budget);
+/// Where a member's data lie: after its local header (with that header's
+/// own name and extra lengths), as long as the central directory says, cut
+/// at the end of the file. None where the local header is not there.
+struct MemberData {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+std::optional<MemberData> memberData(ByteSource &file, const ZipEntry &entry);
 
 } // namespace tvx

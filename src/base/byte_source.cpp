@@ -18,12 +18,19 @@ std::size_t MemorySource::readAt(std::uint64_t offset,
 
 std::size_t SliceSource::readAt(std::uint64_t offset,
                                 std::span<std::uint8_t> out) {
+  if (length_) {
+    if (offset >= *length_)
+      return 0;
+    out = out.first(static_cast<std::size_t>(
+        std::min<std::uint64_t>(out.size(), *length_ - offset)));
+  }
   return whole_.readAt(start_ + offset, out);
 }
 
 std::uint64_t SliceSource::size() {
   std::uint64_t whole = whole_.size();
-  return whole > start_ ? whole - start_ : 0;
+  std::uint64_t rest = whole > start_ ? whole - start_ : 0;
+  return length_ ? std::min(rest, *length_) : rest;
 }
 
 } // namespace tvx

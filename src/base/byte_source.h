@@ -2,9 +2,12 @@
 // another source. Every reader of images and archives reads through this.
 #pragma once
 
+#include "base/byte_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,22 +32,31 @@ public:
 class MemorySource final : public ByteSource {
 public:
   explicit MemorySource(std::vector<std::uint8_t> bytes)
-      : bytes_(std::move(bytes)) {}
+      : vector_(std::move(bytes)), bytes_(vector_) {}
+  explicit MemorySource(ByteBuffer bytes)
+      : buffer_(std::move(bytes)), bytes_(buffer_.bytes()) {}
+  // Its view is of its own bytes: it stays where it was made.
+  MemorySource(const MemorySource &) = delete;
+  MemorySource &operator=(const MemorySource &) = delete;
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override;
   std::uint64_t size() override { return bytes_.size(); }
 
 private:
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> vector_;
+  ByteBuffer buffer_;
+  std::span<const std::uint8_t> bytes_; // of one of the two
 };
 
-/// The bytes of another source from `start` on: an X64's image after its
-/// header. A source lent to it stays open when this one closes; one handed
-/// over is closed with it.
+/// The bytes of another source from `start` on, as many as `length` says
+/// where it says: an X64's image after its header, an archive's member. A
+/// source lent to it stays open when this one closes; one handed over is
+/// closed with it.
 class SliceSource final : public ByteSource {
 public:
-  SliceSource(ByteSource &whole, std::uint64_t start)
-      : whole_(whole), start_(start) {}
+  SliceSource(ByteSource &whole, std::uint64_t start,
+              std::optional<std::uint64_t> length = std::nullopt)
+      : whole_(whole), start_(start), length_(length) {}
   SliceSource(std::unique_ptr<ByteSource> whole, std::uint64_t start)
       : owned_(std::move(whole)), whole_(*owned_), start_(start) {}
   std::size_t readAt(std::uint64_t offset,
@@ -59,6 +71,7 @@ private:
   std::unique_ptr<ByteSource> owned_;
   ByteSource &whole_;
   std::uint64_t start_;
+  std::optional<std::uint64_t> length_;
 };
 
 } // namespace tvx

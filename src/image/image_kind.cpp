@@ -2,6 +2,7 @@
 #include "image/image_kind.h"
 
 #include "archive/signatures.h"
+#include "archive/tar.h"
 #include "base/ascii.h"
 #include "base/starts_with.h"
 
@@ -83,6 +84,8 @@ bool isG64(std::span<const std::uint8_t> start) {
 bool isX64(std::span<const std::uint8_t> start) {
   return startsWith(start, X64Signature);
 }
+
+bool isTar(std::span<const std::uint8_t> start) { return isTarHeader(start); }
 
 bool isT64(std::span<const std::uint8_t> start) {
   if (!startsWith(start, T64Signature))

@@ -59,6 +59,7 @@ std::unique_ptr<ImageReader> readImage(const ImageKind &kind,
     return std::make_unique<TapeReader>(kind, std::move(bytes));
   case Reach::Gzip:
   case Reach::Zip:
+  case Reach::Tar:
     break;
   }
   return nullptr;

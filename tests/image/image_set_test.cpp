@@ -225,17 +225,20 @@ TEST(ImageSet, ZipMembers) {
 }
 
 TEST(ImageSet, OneRunInflatesSixteenMebibytesAtMost) {
-  // Large members that are no images spend the run's budget; an image
-  // after them is passed over once it is spent.
+  // Large members that are no images spend the run's budget, each as far
+  // as an image could be long; once it is spent, the walk ends.
   auto zipWith = [](unsigned largeMembers) {
     ZipBuilder zip;
     for (unsigned i = 0; i < largeMembers; ++i)
       zip.add("data" + std::to_string(i) + ".bin", Bytes(ContentLimit, 0));
     return zip.add("late.d64", d64("LATE")).build();
   };
-  EXPECT_EQ(imagesIn(zipWith(7)),
+  constexpr std::size_t Spent = LongestImageLength + 1;
+  static_assert(15 * Spent + 174848 <= RunInflateLimit &&
+                16 * Spent > RunInflateLimit);
+  EXPECT_EQ(imagesIn(zipWith(15)),
             std::vector<std::string>{"late.d64 D64 LATE"});
-  EXPECT_EQ(imagesIn(zipWith(8)), std::vector<std::string>{});
+  EXPECT_EQ(imagesIn(zipWith(16)), std::vector<std::string>{});
 }
 
 } // namespace
