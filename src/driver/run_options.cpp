@@ -65,10 +65,11 @@ bool pagingFor(std::size_t lastSwitch, std::size_t nameSourceLength) {
 }
 
 /// Three characters are looked at, not four with the dot.
+/// An ending of more parts (".D64.GZ") is looked at as far as it goes.
 bool needsSuffix(std::string_view name, std::string_view suffix) {
-  std::string_view tail = name.size() > ExtensionLength
-                              ? name.substr(name.size() - ExtensionLength)
-                              : name;
+  std::size_t looked = suffix.size() - 1;
+  std::string_view tail =
+      name.size() > looked ? name.substr(name.size() - looked) : name;
   return tail != suffix.substr(1);
 }
 
@@ -210,9 +211,12 @@ std::vector<NameShape> namesToTry(const CommandText &command) {
   const Cut cut = cutOf(text);
   const bool rulesPaging = pagingFor(text.rfind(NoPagingSwitch), cut.length);
   const std::string_view cutPart = std::string_view(text).substr(0, cut.length);
+  constexpr std::size_t Rounds =
+      ImageSuffixes.size() + PackedEndings.size() + LastEndings.size();
   std::vector<NameShape> names;
-  names.reserve(ImageSuffixes.size() * (1 + 2 * parts.size()) + parts.size());
-  for (std::string_view suffix : ImageSuffixes) {
+  names.reserve(Rounds * (1 + 2 * parts.size()) + parts.size());
+  // The rules' name and then the parts with one ending.
+  auto round = [&](std::string_view suffix) {
     // The rules' name, as parseCommandLine makes it.
     NameShape rules{cut.length, {}, rulesPaging};
     if (cut.blankCut || needsSuffix(cutPart, suffix))
@@ -230,10 +234,17 @@ std::vector<NameShape> namesToTry(const CommandText &command) {
       if (!sameName(text, appended, rules))
         names.push_back(appended);
     }
-  }
+  };
+  for (std::string_view suffix : ImageSuffixes)
+    round(suffix);
   for (const Part &part : parts)
     if (endsIn(text, part.end, GzipSuffix))
       names.push_back({part.end, {}, part.paging});
+  // Last of all every ending packed, then those of the archives of disks.
+  for (std::string_view suffix : PackedEndings)
+    round(suffix);
+  for (std::string_view suffix : LastEndings)
+    round(suffix);
   return names;
 }
 

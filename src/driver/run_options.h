@@ -82,8 +82,10 @@ struct NameShape {
 };
 
 /// Every name the command text is looked for by, in the order tried: for
-/// each kind's ending the rules' name and then the fallback names; last
-/// the parts that end in ".GZ". The first is the rules' name with ".D64".
+/// each kind's ending the rules' name and then the fallback names; then
+/// the parts that end in ".GZ" as they stand; last of all the same rounds
+/// with each kind's ending packed (".D64.GZ" to ".D82.GZ"), then with
+/// ".TAR", ".TGZ" and ".TAR.GZ". The first is the rules' name with ".D64".
 std::vector<NameShape> namesToTry(const CommandText &command);
 
 } // namespace tvx

@@ -52,7 +52,14 @@ WalkEnd listImage(ImageReader &image, std::string_view shownName,
 WalkEnd runListing(ImageSet &images, const ListingOptions &options,
                    ListingConsole &console) {
   bool listed = false;
-  while (std::optional<ImageSet::Image> found = images.next()) {
+  for (;;) {
+    // What is listed is shown before the next image is looked for: the
+    // search may read and inflate for a while.
+    if (listed)
+      console.out.flush();
+    std::optional<ImageSet::Image> found = images.next();
+    if (!found)
+      break;
     // Between two images, a stop as at the end of a page.
     if (listed && options.pagingEnabled)
       pageStop(console);

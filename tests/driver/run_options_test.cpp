@@ -130,7 +130,7 @@ TEST(ForEachGzipName, PartsThatEndInGzAsTheyStand) {
 /// the rules' name of each ending not tried twice.
 std::vector<std::string> oneByOne(const CommandText &command) {
   std::vector<std::string> names;
-  for (std::string_view suffix : ImageSuffixes) {
+  auto round = [&](std::string_view suffix) {
     RunOptions rules = parseCommandLine(command, suffix);
     names.push_back(rules.typedName +
                     (rules.pagingEnabled ? "" : " (no paging)"));
@@ -140,12 +140,18 @@ std::vector<std::string> oneByOne(const CommandText &command) {
                         (part.pagingEnabled ? "" : " (no paging)"));
       return false;
     });
-  }
+  };
+  for (std::string_view suffix : ImageSuffixes)
+    round(suffix);
   forEachGzipName(command, [&](const NameCandidate &part) {
     names.push_back(std::string(part.typedName) +
                     (part.pagingEnabled ? "" : " (no paging)"));
     return false;
   });
+  for (std::string_view suffix : PackedEndings)
+    round(suffix);
+  for (std::string_view suffix : LastEndings)
+    round(suffix);
   return names;
 }
 

@@ -79,6 +79,15 @@ TEST(ImageKind, EndingsInTheOrderNamesTryThem) {
   EXPECT_EQ(
       std::vector<std::string_view>(KindEndings.begin(), KindEndings.end()),
       expected);
+  const std::vector<std::string_view> packed = {
+      ".D64.GZ", ".D71.GZ", ".D81.GZ", ".G64.GZ", ".X64.GZ",
+      ".ZIP.GZ", ".T64.GZ", ".D80.GZ", ".D82.GZ"};
+  EXPECT_EQ(
+      std::vector<std::string_view>(PackedEndings.begin(), PackedEndings.end()),
+      packed);
+  EXPECT_EQ(
+      std::vector<std::string_view>(LastEndings.begin(), LastEndings.end()),
+      (std::vector<std::string_view>{".TAR", ".TGZ", ".TAR.GZ"}));
   EXPECT_EQ(DefaultKind.name, "D64");
 }
 

@@ -243,3 +243,230 @@ TEST(ImageSet, OneRunInflatesSixteenMebibytesAtMost) {
 
 } // namespace
 } // namespace tvx
+
+namespace tvx {
+namespace {
+
+using test::Bytes;
+using test::D64Builder;
+using test::D81Builder;
+using test::TarBuilder;
+using test::ZipBuilder;
+
+std::vector<std::string> namesIn(const Bytes &file) {
+  ImageSet set(std::make_unique<MemorySource>(file));
+  std::vector<std::string> found;
+  while (std::optional<ImageSet::Image> image = set.next())
+    found.push_back(image->member.value_or("-"));
+  return found;
+}
+
+Bytes disk(const char *name) {
+  return D64Builder().diskName(name).addFiles(3).bytes();
+}
+
+/// What is left of a member that no directory names: a local header's
+/// signature and bytes that are no header.
+Bytes junkMember() {
+  Bytes junk = {'P', 'K', 3, 4};
+  junk.resize(5000, 0xEE);
+  return junk;
+}
+
+TEST(ImageSet, ZipsAsArchiversWriteThem) {
+  auto two = [] {
+    return ZipBuilder()
+        .add("a.d64", disk("A"))
+        .add("b.d81", D81Builder().bytes());
+  };
+  // Another archive's end record inside the comment, pointing nowhere.
+  std::string fakeEnd("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2E\0\0\0\x10\0\0\0\0\0",
+                      22);
+  ZipBuilder::Member cutName;
+  cutName.name = "c.d64";
+  cutName.content = disk("C");
+  cutName.claimedNameLength = 0xFFFF;
+  struct Case {
+    const char *what;
+    Bytes zip;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"zip64 records and extra fields",
+       two().zip64().build(),
+       {"a.d64", "b.d81"}},
+      {"data descriptors", two().dataDescriptors().build(), {"a.d64", "b.d81"}},
+      {"zip64 and descriptors, as from a stream",
+       two().zip64().dataDescriptors().build(),
+       {"a.d64", "b.d81"}},
+      // A file is a zip by how it starts: these bytes start as one does,
+      // and the central directory, not the start, says where members are.
+      {"bytes before it, its offsets counting them",
+       two().prepend(junkMember()).build(),
+       {"a.d64", "b.d81"}},
+      {"an end record in the comment",
+       two().comment(fakeEnd).build(),
+       {"a.d64", "b.d81"}},
+      {"another part's end record after it",
+       two().foreignEndRecord().build(),
+       {"a.d64", "b.d81"}},
+      {"a name the file's end cuts ends the directory",
+       ZipBuilder().add("a.d64", disk("A")).add(cutName).build(),
+       {"a.d64"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(namesIn(c.zip), c.found);
+  }
+}
+
+TEST(ImageSet, BrokenZip64RecordsAreNotThere) {
+  Bytes zip = ZipBuilder().add("a.d64", disk("A")).zip64().build();
+  // The locator's offset of the zip64 end record, made to lead out of the
+  // file: the 32-bit fields that read 0xFFFFFFFF then lead nowhere.
+  std::size_t locator = zip.size() - 22 - 20;
+  Bytes away = zip;
+  away[locator + 8 + 7] = 0x7F;
+  EXPECT_EQ(namesIn(away), std::vector<std::string>{});
+  // A zip64 extra field too short for the offset it stands for.
+  Bytes shortExtra = zip;
+  std::size_t entry = 0;
+  for (std::size_t i = 0; i + 4 < zip.size(); ++i)
+    if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 &&
+        zip[i + 3] == 2)
+      entry = i;
+  shortExtra[entry + 46 + 5 + 2] = 16; // the field's length: two values
+  EXPECT_EQ(namesIn(shortExtra), std::vector<std::string>{});
+}
+
+TEST(ImageSet, ArchivesThatPointManyEntriesAtOneDataAreReadOnce) {
+  // 65535 entries of one stored disk: as many disks as the file's length
+  // allows, each read in full once.
+  Bytes stored = ZipBuilder()
+                     .add("d.d64", disk("D"), ZipBuilder::Stored)
+                     .repeatEntry(0, 65534)
+                     .build();
+  std::size_t fits = stored.size() / 174848;
+  EXPECT_EQ(namesIn(stored).size(), fits);
+  EXPECT_LT(fits, 30u);
+  // 65535 entries of one megabyte of empty deflate blocks: read a few
+  // times over, then nothing more.
+  ZipBuilder::Member empty;
+  empty.name = "nothing.d64";
+  empty.rawData = test::emptyDeflateBlocks(1024 * 1024 / 5);
+  Bytes bomb = ZipBuilder().add(empty).repeatEntry(0, 65534).build();
+  EXPECT_EQ(namesIn(bomb), std::vector<std::string>{});
+}
+
+TEST(ImageSet, OnlyInflatedBytesCountAndOnlyAsFarAsAnImageCanBe) {
+  // Twenty-one stored D81s are more than the run may inflate: all listed.
+  ZipBuilder stored;
+  for (int i = 0; i < 21; ++i)
+    stored.add("disk" + std::to_string(i) + ".d81", D81Builder().bytes(),
+               ZipBuilder::Stored);
+  EXPECT_EQ(namesIn(stored.build()).size(), 21u);
+  // Eight 3 MiB manuals cost no more than an image could be long each.
+  ZipBuilder manuals;
+  for (int i = 0; i < 8; ++i)
+    manuals.add("manual" + std::to_string(i) + ".pdf",
+                Bytes(3 * 1024 * 1024, static_cast<std::uint8_t>('m' + i)));
+  manuals.add("game.d64", disk("GAME"));
+  EXPECT_EQ(namesIn(manuals.build()), std::vector<std::string>{"game.d64"});
+  // The longest image length is one, a byte more is not; a G64 may be
+  // longer by its signature.
+  Bytes longest(LongestImageLength, 0);
+  Bytes longer(LongestImageLength + 1, 0);
+  Bytes gcr = test::G64Builder(disk("G")).build();
+  gcr.resize(1500000, 0);
+  EXPECT_EQ(namesIn(ZipBuilder()
+                        .add("longest", longest)
+                        .add("longer", longer)
+                        .add("big.g64", gcr)
+                        .build()),
+            (std::vector<std::string>{"longest", "big.g64"}));
+}
+
+TEST(ImageSet, TarArchives) {
+  auto member = [](std::string name, Bytes content) {
+    TarBuilder::Member m;
+    m.name = std::move(name);
+    m.content = std::move(content);
+    return m;
+  };
+  TarBuilder::Member gnu = member(std::string(150, 'g') + ".d64", disk("G"));
+  gnu.longName = TarBuilder::Member::LongName::Gnu;
+  TarBuilder::Member pax = member("pax/" + std::string(120, 'p'), disk("P"));
+  pax.longName = TarBuilder::Member::LongName::Pax;
+  TarBuilder::Member prefixed =
+      member("disks/" + std::string(98, 'u'), disk("U"));
+  prefixed.prefix = true;
+  TarBuilder::Member huge = member("huge.d64", disk("H"));
+  huge.base256Size = true;
+  TarBuilder::Member signedSum = member("\xE9t\xE9.d64", disk("E"));
+  signedSum.signedChecksum = true;
+  TarBuilder::Member broken = member("broken.d64", disk("B"));
+  broken.badChecksum = true;
+  TarBuilder::Member folder = member("disks/", {});
+  folder.type = '5';
+  TarBuilder::Member lying = member("lying.d64", disk("L"));
+  lying.claimedSize = 0x7FFFFFFFFFull;
+  struct Case {
+    const char *what;
+    Bytes tar;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"disks among other files",
+       TarBuilder()
+           .add(folder)
+           .add("readme.txt", Bytes(700, 'r'))
+           .add("a.d64", disk("A"))
+           .add("b.t64", test::TapeBuilder().addFiles(2).build())
+           .build(),
+       {"a.d64", "b.t64"}},
+      {"long names of every kind",
+       TarBuilder().add(gnu).add(pax).add(prefixed).build(),
+       {gnu.name, pax.name, prefixed.name}},
+      {"a base-256 size", TarBuilder().add(huge).build(), {"huge.d64"}},
+      {"a signed checksum",
+       TarBuilder().add(signedSum).build(),
+       {signedSum.name}},
+      {"a checksum that does not match ends the archive",
+       TarBuilder()
+           .add("a.d64", disk("A"))
+           .add(broken)
+           .add("c.d64", disk("C"))
+           .build(),
+       {"a.d64"}},
+      {"a size past the end of the file", TarBuilder().add(lying).build(), {}},
+      {"archives inside are passed over",
+       TarBuilder()
+           .add("in.zip", ZipBuilder().add("x.d64", disk("X")).build())
+           .add("in.tar", TarBuilder().add("y.d64", disk("Y")).build())
+           .add("z.d64", disk("Z"))
+           .build(),
+       {"z.d64"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(namesIn(c.tar), c.found);
+  }
+}
+
+TEST(ImageSet, TarsInGzipAndZip) {
+  Bytes tar = TarBuilder()
+                  .add("one.d81", D81Builder().bytes())
+                  .add("two.d81", D81Builder().bytes())
+                  .add("three.d81", D81Builder().bytes())
+                  .build();
+  // Past 2 MiB, as a gzip file's content may be when it is a tar.
+  ASSERT_GT(tar.size(), ContentLimit);
+  EXPECT_EQ(namesIn(test::gzipOf(tar)),
+            (std::vector<std::string>{"one.d81", "two.d81", "three.d81"}));
+  EXPECT_EQ(namesIn(ZipBuilder().add("disks.tar", tar).build()),
+            std::vector<std::string>{});
+  // A gzip file of something else stops at 2 MiB.
+  EXPECT_EQ(namesIn(test::gzipOf(Bytes(ContentLimit + 1, 0))),
+            std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace tvx

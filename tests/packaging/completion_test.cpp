@@ -98,7 +98,8 @@ TEST_F(Completion, TheHomeFolderStaysATilde) {
 TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
   for (const char *name :
        {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip", "gauge.d64.gz",
-        "gang.g64", "gabble.T64", "gaffe.d80", "gamut.D82", "garden.txt"})
+        "gang.g64", "gabble.T64", "gaffe.d80", "gamut.D82", "gala.tar",
+        "gamma.TGZ", "garden.txt"})
     touch(name);
   folder("gadgets");
   InteractiveBash bash(dir, home);

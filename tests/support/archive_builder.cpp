@@ -97,57 +97,284 @@ ZipBuilder &ZipBuilder::comment(std::string text) {
   return *this;
 }
 
+ZipBuilder &ZipBuilder::zip64() {
+  zip64_ = true;
+  return *this;
+}
+
+ZipBuilder &ZipBuilder::dataDescriptors() {
+  dataDescriptors_ = true;
+  return *this;
+}
+
+ZipBuilder &ZipBuilder::prepend(Bytes bytes) {
+  prepended_ = std::move(bytes);
+  return *this;
+}
+
+ZipBuilder &ZipBuilder::foreignEndRecord() {
+  foreignEndRecord_ = true;
+  return *this;
+}
+
+ZipBuilder &ZipBuilder::repeatEntry(std::size_t index, unsigned times) {
+  repeated_ = index;
+  repeats_ = times;
+  return *this;
+}
+
+namespace {
+
+constexpr std::uint32_t InZip64 = 0xFFFFFFFF;
+constexpr std::uint16_t DescriptorFlag = 0x0008;
+
+void put64(Bytes &out, std::uint64_t value) {
+  put32(out, static_cast<std::uint32_t>(value));
+  put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+} // namespace
+
 Bytes ZipBuilder::build() const {
-  Bytes out;
-  Bytes directory;
+  Bytes out = prepended_;
+  std::vector<Bytes> entries;
   for (const Member &m : members_) {
-    Bytes data = m.method == Deflated ? deflateRaw(m.content) : m.content;
+    Bytes data = m.rawData              ? *m.rawData
+                 : m.method == Deflated ? deflateRaw(m.content)
+                                        : m.content;
     std::uint32_t local = static_cast<std::uint32_t>(out.size());
     std::uint32_t crc = crcOf(m.content);
-    auto header = [&](Bytes &to, bool central) {
-      append(to, central ? std::string("PK\x01\x02", 4)
-                         : std::string("PK\x03\x04", 4));
-      if (central)
-        put16(to, 20); // made by
-      put16(to, 20);   // needed
-      put16(to, m.flags);
-      put16(to, m.method);
-      put32(to, 0); // time and date
-      put32(to, crc);
-      put32(to, central ? m.claimedCompressedSize.value_or(
-                              static_cast<std::uint32_t>(data.size()))
-                        : static_cast<std::uint32_t>(data.size()));
-      put32(to, static_cast<std::uint32_t>(m.content.size()));
-      put16(to, static_cast<std::uint32_t>(m.name.size()));
-      put16(to, central ? 0 : 4); // the local header has an extra field
-      if (central) {
-        put16(to, 0); // comment
-        put16(to, 0); // disk
-        put16(to, 0); // internal attributes
-        put32(to, 0); // external attributes
-        put32(to, m.claimedLocalHeader.value_or(local));
-      }
-      append(to, m.name);
-      if (!central)
-        append(to, std::string("\xFE\xCA\x00\x00", 4));
-    };
-    header(out, false);
+    std::uint32_t size = static_cast<std::uint32_t>(data.size());
+    std::uint32_t length = static_cast<std::uint32_t>(m.content.size());
+    std::uint16_t flags = static_cast<std::uint16_t>(
+        m.flags | (dataDescriptors_ ? DescriptorFlag : 0));
+    std::uint16_t version = zip64_ ? 45 : 20;
+    // The local header: sizes after the data where a descriptor has them.
+    append(out, std::string("PK\x03\x04", 4));
+    put16(out, version);
+    put16(out, flags);
+    put16(out, m.method);
+    put32(out, 0); // time and date
+    put32(out, dataDescriptors_ ? 0 : crc);
+    put32(out, dataDescriptors_ ? 0 : zip64_ ? InZip64 : size);
+    put32(out, dataDescriptors_ ? 0 : zip64_ ? InZip64 : length);
+    put16(out, static_cast<std::uint32_t>(m.name.size()));
+    put16(out, zip64_ ? 20 : 4);
+    append(out, m.name);
+    if (zip64_) {
+      put16(out, 1);
+      put16(out, 16);
+      put64(out, length);
+      put64(out, size);
+    } else {
+      append(out, std::string("\xFE\xCA\x00\x00", 4));
+    }
     out.insert(out.end(), data.begin(), data.end());
-    header(directory, true);
+    if (dataDescriptors_) {
+      append(out, std::string("PK\x07\x08", 4));
+      put32(out, crc);
+      if (zip64_) {
+        put64(out, size);
+        put64(out, length);
+      } else {
+        put32(out, size);
+        put32(out, length);
+      }
+    }
+    // Its central directory entry.
+    Bytes entry;
+    std::uint32_t claimedSize = m.claimedCompressedSize.value_or(size);
+    std::uint32_t claimedLocal = m.claimedLocalHeader.value_or(local);
+    append(entry, std::string("PK\x01\x02", 4));
+    put16(entry, version); // made by
+    put16(entry, version); // needed
+    put16(entry, flags);
+    put16(entry, m.method);
+    put32(entry, 0);
+    put32(entry, crc);
+    put32(entry, zip64_ ? InZip64 : claimedSize);
+    put32(entry, zip64_ ? InZip64 : length);
+    put16(entry, m.claimedNameLength.value_or(
+                     static_cast<std::uint16_t>(m.name.size())));
+    put16(entry, zip64_ ? 28 : 0);
+    put16(entry, 0); // comment
+    put16(entry, 0); // disk
+    put16(entry, 0); // internal attributes
+    put32(entry, 0); // external attributes
+    put32(entry, zip64_ ? InZip64 : claimedLocal);
+    append(entry, m.name);
+    if (zip64_) {
+      put16(entry, 1);
+      put16(entry, 24);
+      put64(entry, length);
+      put64(entry, claimedSize);
+      put64(entry, claimedLocal);
+    }
+    entries.push_back(std::move(entry));
   }
-  std::uint32_t directoryAt = static_cast<std::uint32_t>(out.size());
+  Bytes directory;
+  for (const Bytes &entry : entries)
+    directory.insert(directory.end(), entry.begin(), entry.end());
+  for (unsigned i = 0; i < repeats_; ++i)
+    directory.insert(directory.end(), entries.at(repeated_).begin(),
+                     entries.at(repeated_).end());
+  std::uint64_t count = members_.size() + repeats_;
+  std::uint64_t directoryAt = out.size();
   out.insert(out.end(), directory.begin(), directory.end());
+  if (zip64_) {
+    std::uint64_t recordAt = out.size();
+    append(out, std::string("PK\x06\x06", 4));
+    put64(out, 44); // the record's size after this field
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory.size());
+    put64(out, directoryAt);
+    append(out, std::string("PK\x06\x07", 4));
+    put32(out, 0);
+    put64(out, recordAt);
+    put32(out, 1);
+  }
+  std::uint16_t claimed =
+      claimedEntries_.value_or(static_cast<std::uint16_t>(count));
   append(out, std::string("PK\x05\x06", 4));
   put16(out, 0);
   put16(out, 0);
-  std::uint16_t entries =
-      claimedEntries_.value_or(static_cast<std::uint16_t>(members_.size()));
-  put16(out, entries);
-  put16(out, entries);
-  put32(out, static_cast<std::uint32_t>(directory.size()));
-  put32(out, directoryAt);
+  put16(out, zip64_ ? 0xFFFF : claimed);
+  put16(out, zip64_ ? 0xFFFF : claimed);
+  put32(out, zip64_ ? InZip64 : static_cast<std::uint32_t>(directory.size()));
+  put32(out, zip64_ ? InZip64 : static_cast<std::uint32_t>(directoryAt));
   put16(out, static_cast<std::uint32_t>(comment_.size()));
   append(out, comment_);
+  if (foreignEndRecord_) {
+    // Its directory lies at the start of another part.
+    append(out, std::string("PK\x05\x06", 4));
+    put16(out, 1);
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, 46);
+    put32(out, 0x00123456);
+    put16(out, 0);
+  }
+  return out;
+}
+
+Bytes emptyDeflateBlocks(std::size_t blocks) {
+  // A stored block: its header bits, then LEN 0 and its complement.
+  Bytes out;
+  for (std::size_t i = 0; i <= blocks; ++i) {
+    out.push_back(i == blocks ? 0x01 : 0x00);
+    append(out, std::string("\x00\x00\xFF\xFF", 4));
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::size_t TarBlock = 512;
+
+void putField(Bytes &header, std::size_t at, std::size_t width,
+              std::string_view text) {
+  for (std::size_t i = 0; i < width && i < text.size(); ++i)
+    header[at + i] = static_cast<std::uint8_t>(text[i]);
+}
+
+std::string octalOf(std::uint64_t value, std::size_t digits) {
+  std::string text(digits, '0');
+  for (std::size_t i = digits; i-- > 0; value >>= 3)
+    text[i] = static_cast<char>('0' + (value & 7));
+  return text;
+}
+
+void pad(Bytes &out) {
+  out.resize((out.size() + TarBlock - 1) / TarBlock * TarBlock, 0);
+}
+
+Bytes tarHeader(const TarBuilder::Member &m, std::string_view name, char type,
+                std::uint64_t size) {
+  Bytes h(TarBlock, 0);
+  std::string_view field = name;
+  std::string_view prefix;
+  if (m.prefix && name.rfind('/') != std::string_view::npos) {
+    prefix = name.substr(0, name.rfind('/'));
+    field = name.substr(name.rfind('/') + 1);
+  }
+  putField(h, 0, 100, field.substr(0, 100));
+  putField(h, 100, 8, "0000644");
+  putField(h, 108, 8, "0000000");
+  putField(h, 116, 8, "0000000");
+  if (m.base256Size && type == m.type) {
+    h[124] = 0x80;
+    for (std::size_t i = 0; i < 8; ++i)
+      h[135 - i] = static_cast<std::uint8_t>(size >> (8 * i));
+  } else {
+    putField(h, 124, 12, octalOf(size, 11));
+  }
+  putField(h, 136, 12, octalOf(0, 11));
+  h[156] = static_cast<std::uint8_t>(type);
+  putField(h, 257, 6, std::string_view("ustar\0", 6));
+  putField(h, 263, 2, "00");
+  putField(h, 345, 155, prefix);
+  std::int64_t sum = 0;
+  for (std::size_t i = 0; i < TarBlock; ++i) {
+    std::uint8_t byte = i >= 148 && i < 156 ? ' ' : h[i];
+    sum += m.signedChecksum ? static_cast<std::int8_t>(byte) : byte;
+  }
+  if (m.badChecksum)
+    ++sum;
+  putField(h, 148, 8, octalOf(static_cast<std::uint64_t>(sum), 6));
+  h[154] = 0;
+  h[155] = ' ';
+  return h;
+}
+
+} // namespace
+
+TarBuilder &TarBuilder::add(std::string name, Bytes content) {
+  Member m;
+  m.name = std::move(name);
+  m.content = std::move(content);
+  return add(std::move(m));
+}
+
+TarBuilder &TarBuilder::add(Member member) {
+  members_.push_back(std::move(member));
+  return *this;
+}
+
+Bytes TarBuilder::build() const {
+  Bytes out;
+  for (const Member &m : members_) {
+    if (m.longName != Member::LongName::None) {
+      bool gnu = m.longName == Member::LongName::Gnu;
+      std::string record = m.name;
+      if (gnu) {
+        record.push_back('\0');
+      } else {
+        std::string line = " path=" + m.name + "\n";
+        std::size_t length = line.size() + 1;
+        while (std::to_string(length).size() + line.size() != length)
+          ++length;
+        record = std::to_string(length) + line;
+      }
+      Member plain;
+      Bytes h = tarHeader(plain, gnu ? "././@LongLink" : "PaxHeaders/x",
+                          gnu ? 'L' : 'x', record.size());
+      out.insert(out.end(), h.begin(), h.end());
+      append(out, record);
+      pad(out);
+    }
+    Bytes h =
+        tarHeader(m, m.name, m.type, m.claimedSize.value_or(m.content.size()));
+    out.insert(out.end(), h.begin(), h.end());
+    out.insert(out.end(), m.content.begin(), m.content.end());
+    pad(out);
+  }
+  out.resize(out.size() + 2 * TarBlock, 0);
   return out;
 }
 

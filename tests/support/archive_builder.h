@@ -2,6 +2,7 @@
 // request: members of every kind, sizes and offsets that lie.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
     /// What the central directory says, where it lies.
     std::optional<std::uint32_t> claimedCompressedSize;
     std::optional<std::uint32_t> claimedLocalHeader;
+    std::optional<std::uint16_t> claimedNameLength;
+    /// The member's data as given, in place of its content's: for data
+    /// no compressor makes.
+    std::optional<Bytes> rawData;
   };
 
   ZipBuilder &add(std::string name, Bytes content,
@@ -49,6 +54,23 @@ public:
   ZipBuilder &claimEntries(std::uint16_t count);
   /// A comment after the end record.
   ZipBuilder &comment(std::string text);
+  /// Sizes and offsets in zip64 extra fields, their 32-bit fields reading
+  /// 0xFFFFFFFF, and the count and offset in a zip64 end record that a
+  /// locator before the end record names, the end record's own reading
+  /// 0xFFFF and 0xFFFFFFFF.
+  ZipBuilder &zip64();
+  /// The CRC and sizes in a data descriptor after each member's data, the
+  /// local header's zero, as a zip made from a stream has them.
+  ZipBuilder &dataDescriptors();
+  /// Bytes before the archive (a self-extractor's), its offsets counting
+  /// them as `zip -A` makes them.
+  ZipBuilder &prepend(Bytes bytes);
+  /// After the archive, the end record of another part of a split archive,
+  /// whose directory is not in this file.
+  ZipBuilder &foreignEndRecord();
+  /// The central directory entry of member `index` given `times` more
+  /// times, each pointing at the same data.
+  ZipBuilder &repeatEntry(std::size_t index, unsigned times);
 
   Bytes build() const;
 
@@ -56,6 +78,42 @@ private:
   std::vector<Member> members_;
   std::optional<std::uint16_t> claimedEntries_;
   std::string comment_;
+  bool zip64_ = false;
+  bool dataDescriptors_ = false;
+  Bytes prepended_;
+  bool foreignEndRecord_ = false;
+  std::size_t repeated_ = 0;
+  unsigned repeats_ = 0;
+};
+
+/// Raw deflate data that inflates to nothing: `blocks` empty stored
+/// blocks, then a last one.
+Bytes emptyDeflateBlocks(std::size_t blocks);
+
+/// A tar archive made in the test, as ustar lays it out: a header a member,
+/// its data in 512-byte blocks, two zero blocks at the end.
+class TarBuilder {
+public:
+  struct Member {
+    std::string name;
+    Bytes content;
+    char type = '0';
+    /// A GNU long-name record or a pax "path" record before the header,
+    /// with the name in it; the header's own name field is cut to 100.
+    enum class LongName { None, Gnu, Pax } longName = LongName::None;
+    /// The ustar prefix: the part of the name before its last "/".
+    bool prefix = false;
+    bool base256Size = false;
+    bool signedChecksum = false; // the sum of the bytes as signed ones
+    bool badChecksum = false;
+    std::optional<std::uint64_t> claimedSize;
+  };
+  TarBuilder &add(std::string name, Bytes content);
+  TarBuilder &add(Member member);
+  Bytes build() const;
+
+private:
+  std::vector<Member> members_;
 };
 
 } // namespace tvx::test

@@ -1,0 +1,192 @@
+// Archives as the tools users have make them, from disks cc1541 and the
+// builders make: Info-ZIP zip (plain, zip64, streamed, data descriptors),
+// 7-Zip, GNU tar (ustar, GNU and pax long names, plain and gzipped) and
+// gzip, made at test time and listed by tvx.
+#include "support/image_builder.h"
+#include "support/process.h"
+#include "support/tape_builder.h"
+#include "support/texts.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace tvx::test {
+namespace {
+
+const std::string KeepGoing(256, 'x');
+
+/// Runs a shell command in `dir`; false where it fails.
+bool shell(const std::string &command, const std::string &dir) {
+  ProcessResult r = runCommand({"/bin/sh", "-c", command}, "", dir);
+  EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.out;
+  return r.exitCode == 0;
+}
+
+/// The "Disk image" lines and header lines of a listing, one a line: a
+/// long name goes on over the lines before its header line.
+std::vector<std::string> headings(const std::string &out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.starts_with("Disk image ")) {
+      name = line;
+    } else if (!name.empty() && line.starts_with("0 \"")) {
+      lines.push_back(name + " | " + line);
+      name.clear();
+    } else if (!name.empty()) {
+      name += line;
+    }
+  }
+  return lines;
+}
+
+class RealArchives : public testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *tool : {"zip", "7z", "tar", "gzip", "cc1541"})
+      if (runCommand({"/bin/sh", "-c", std::string("command -v ") + tool}, "",
+                     dir.path())
+              .exitCode != 0)
+        GTEST_SKIP() << tool << " is missing: make test installs it";
+    // A disk that cc1541 writes, with two files on it, and one of each
+    // other kind from the builders.
+    dir.write("game.prg", std::string(3000, 'g'));
+    dir.write("notes.txt", "some notes");
+    ASSERT_TRUE(shell("cc1541 -n 'real disk' -i 'rd 2a' -f game -w game.prg "
+                      "-f notes -T SEQ -w notes.txt real.d64 > /dev/null",
+                      dir.path()));
+    D81Builder().diskName("BIG").writeTo(dir.file("big.d81"));
+    std::vector<std::uint8_t> tape =
+        TapeBuilder().tapeName("GAMES").addFiles(3).build();
+    dir.write("games.t64", std::string(tape.begin(), tape.end()));
+  }
+
+  std::vector<std::string> listed(const std::string &name) {
+    ProcessResult r = runTvx({name, "/c"}, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return headings(r.out);
+  }
+
+  TempDir dir;
+};
+
+const std::string RealDisk = "0 \"REAL DISK       \" RD 2A ";
+const std::string BigDisk = "0 \"BIG             \" 00 3D ";
+const std::string Tape = "0 \"GAMES                   \" ";
+
+TEST_F(RealArchives, ZipsOfEveryMaker) {
+  struct Case {
+    const char *what;
+    std::string make;
+    std::string name;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"Info-ZIP",
+       "zip -q plain.zip notes.txt real.d64 big.d81",
+       "plain.zip",
+       {"Disk image PLAIN.ZIP/real.d64 | " + RealDisk,
+        "Disk image PLAIN.ZIP/big.d81 | " + BigDisk}},
+      {"Info-ZIP with zip64 records",
+       "zip -q -fz zip64.zip real.d64 games.t64",
+       "zip64.zip",
+       {"Disk image ZIP64.ZIP/real.d64 | " + RealDisk,
+        "Disk image ZIP64.ZIP/games.t64 | " + Tape}},
+      {"streamed, zip64 and data descriptors",
+       "cat real.d64 | zip -q -fz streamed.zip -",
+       "streamed.zip",
+       {"Disk image STREAMED.ZIP/- | " + RealDisk}},
+      {"data descriptors",
+       "zip -q -fd described.zip big.d81 real.d64",
+       "described.zip",
+       {"Disk image DESCRIBED.ZIP/big.d81 | " + BigDisk,
+        "Disk image DESCRIBED.ZIP/real.d64 | " + RealDisk}},
+      {"stored",
+       "zip -q -0 stored.zip real.d64",
+       "stored.zip",
+       {"Disk image STORED.ZIP/real.d64 | " + RealDisk}},
+      // 7-Zip puts its members in an order of its own.
+      {"7-Zip",
+       "7z a -tzip -bd seven.zip real.d64 games.t64 > /dev/null",
+       "seven.zip",
+       {"Disk image SEVEN.ZIP/games.t64 | " + Tape,
+        "Disk image SEVEN.ZIP/real.d64 | " + RealDisk}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(shell(c.make, dir.path()));
+    EXPECT_EQ(listed(c.name), c.listed);
+  }
+}
+
+TEST_F(RealArchives, TarsAndGzipFilesOfEveryFormat) {
+  // Long names that ustar keeps in its prefix, and that GNU and pax keep
+  // in records of their own.
+  const std::string folder(90, 'f');
+  const std::string longName(120, 'n');
+  ASSERT_TRUE(shell("mkdir " + folder + " && cp real.d64 " + folder +
+                        "/disk.d64 && cp big.d81 " + longName + ".d81",
+                    dir.path()));
+  struct Case {
+    const char *what;
+    std::string make;
+    std::string name;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"GNU tar",
+       "tar cf plain.tar notes.txt real.d64 big.d81",
+       "plain.tar",
+       {"Disk image PLAIN.TAR/real.d64 | " + RealDisk,
+        "Disk image PLAIN.TAR/big.d81 | " + BigDisk}},
+      {"gzipped",
+       "tar czf packed.tgz games.t64 real.d64",
+       "packed.tgz",
+       {"Disk image PACKED.TGZ/games.t64 | " + Tape,
+        "Disk image PACKED.TGZ/real.d64 | " + RealDisk}},
+      {"ustar's prefix",
+       "tar --format=ustar -cf ustar.tar " + folder,
+       "ustar.tar",
+       {"Disk image USTAR.TAR/" + folder + "/disk.d64 | " + RealDisk}},
+      {"GNU long names",
+       "tar --format=gnu -cf gnu.tar " + longName + ".d81",
+       "gnu.tar",
+       {"Disk image GNU.TAR/" + longName + ".d81 | " + BigDisk}},
+      {"pax paths",
+       "tar --format=pax -cf pax.tar " + longName + ".d81",
+       "pax.tar",
+       {"Disk image PAX.TAR/" + longName + ".d81 | " + BigDisk}},
+      // In a folder of their own: beside real.d64, real.d64.gz opens that.
+      {"gzip",
+       "mkdir -p gz && gzip -c real.d64 > gz/real.d64.gz",
+       "gz/real.d64.gz",
+       {"Disk image GZ/REAL.D64.GZ | " + RealDisk}},
+      {"gzip of a tape",
+       "gzip -c games.t64 > gz/games.t64.gz",
+       "gz/games.t64.gz",
+       {"Disk image GZ/GAMES.T64.GZ | " + Tape}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(shell(c.make, dir.path()));
+    EXPECT_EQ(listed(c.name), c.listed);
+  }
+}
+
+TEST_F(RealArchives, ATarOfNoDiskAndACutZipAreNotFound) {
+  // The zip cut before its central directory ends, as a download can be.
+  ASSERT_TRUE(shell("tar czf texts.tar.gz notes.txt game.prg && "
+                    "zip -q whole.zip real.d64 && head -c -100 whole.zip > "
+                    "cut.zip",
+                    dir.path()));
+  for (const char *name : {"texts.tar.gz", "cut.zip"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = runTvx({name, "/c"}, KeepGoing, dir.path());
+    EXPECT_EQ(r.out, NotFoundText);
+    EXPECT_EQ(r.exitCode, 1);
+  }
+}
+
+} // namespace
+} // namespace tvx::test
