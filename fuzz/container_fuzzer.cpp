@@ -1,6 +1,7 @@
 // Any bytes as a gzip file or zip archive: every image found lists to its
 // end or the run fails cleanly, within the bounds of one run's inflating.
 #include "archive/signatures.h"
+#include "support/archive_builder.h"
 #include "support/fake_run.h"
 #include "support/output_check.h"
 
@@ -11,14 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
   // The first byte chooses the container: the rest is what follows its
-  // signature, so every input is read as one.
+  // signature, so every input is read as one. A tar archive's is its first
+  // header's magic and checksum, put right over what the input holds.
   std::vector<std::uint8_t> file;
-  if (size > 0 && data[0] % 2 == 0)
+  const unsigned choice = size > 0 ? data[0] % 3 : 1;
+  if (choice == 0)
     file.assign(std::begin(GzipSignature), std::end(GzipSignature));
-  else
+  else if (choice == 1)
     file.assign(std::begin(ZipLocalSignature), std::end(ZipLocalSignature));
   if (size > 0)
     file.insert(file.end(), data + 1, data + size);
+  if (choice == 2)
+    test::makeTarHeader(file);
   test::FakeRun run = test::listWithFakes(
       std::make_unique<MemorySource>(std::move(file)), size % 3 == 0);
   if (run.status != ExitSuccess &&

@@ -19,8 +19,14 @@ needs=(
 )
 for group in "$@"; do
   case "$group" in
+    # The archivers users have make the archives the tests list, from
+    # disks that cc1541 makes.
     tests) needs+=(
       "bash-completion|file /usr/share/bash-completion/bash_completion|bash-completion|bash-completion|bash-completion"
+      "Info-ZIP zip|tool zip|zip|zip|zip"
+      "7-Zip|tool 7z|p7zip-full|p7zip-plugins|p7zip"
+      "GNU tar|tool tar|tar|tar|tar"
+      "cc1541|tool cc1541|cc1541|-|-"
     ) ;;
     fuzz) needs+=(
       "clang|tool clang++|clang|clang|clang"

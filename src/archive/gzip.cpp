@@ -4,6 +4,7 @@
 #include "base/little_endian.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ constexpr std::uint8_t NameFlag = 0x08;
 constexpr std::uint8_t CommentFlag = 0x10;
 constexpr std::size_t ExtraLengthSize = 2;
 constexpr std::size_t HeaderCrcSize = 2;
+constexpr std::size_t TrailerLengthSize = 4; // the last of the file
 // The header is read this much at a time: names and comments are short.
 constexpr std::size_t HeaderChunk = 64 * 1024;
 
@@ -87,7 +89,13 @@ Content gunzip(ByteSource &file, Inflater &inflater, InflateBudget &budget,
     at += HeaderCrcSize;
   if (at >= end)
     return {};
-  return inflater.inflate(file, at, end - at, budget, limits);
+  // The trailer's length, never trusted, says how much room to start with.
+  std::array<std::uint8_t, TrailerLengthSize> trailer{};
+  std::uint64_t hint = 0;
+  if (end - at >= TrailerLengthSize &&
+      file.readAt(end - TrailerLengthSize, trailer) == trailer.size())
+    hint = little32(trailer);
+  return inflater.inflate(file, at, end - at, budget, limits, hint);
 }
 
 } // namespace tvx

@@ -11,10 +11,13 @@ namespace {
 constexpr std::size_t ReadChunk = 64 * 1024;
 // No window bits of a header: the data is raw deflate, its wrapper ours.
 constexpr int RawDeflate = -MAX_WBITS;
-// The first room for a content: a few times its compressed length, as
-// disks compress, and no less than this.
+// The first room for a content: as long as its archive says where that is
+// no more than deflate can make of its compressed length, else a few times
+// that length, and no less than this.
 constexpr std::size_t FewestFirstBytes = 16 * 1024;
 constexpr std::uint64_t ExpectedRatio = 4;
+constexpr std::uint64_t LargestRatio = 1032;     // deflate's best
+constexpr std::size_t LargestHeader = 64 * 1024; // beside the ratio
 
 /// The limit once the first bytes are there.
 std::size_t limitOf(const ContentLimits &limits,
@@ -27,7 +30,9 @@ std::size_t limitOf(const ContentLimits &limits,
 struct Inflater::Stream {
   z_stream z{};
   bool ready = false;
-  std::array<std::uint8_t, ReadChunk> input;
+  // Filled from the file before it is read: never zeroed.
+  std::unique_ptr<std::uint8_t[]> input =
+      std::make_unique_for_overwrite<std::uint8_t[]>(ReadChunk);
 };
 
 Inflater::Inflater() : stream_(std::make_unique<Stream>()) {
@@ -41,7 +46,7 @@ Inflater::~Inflater() {
 
 Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
                           std::uint64_t length, InflateBudget &budget,
-                          const ContentLimits &limits) {
+                          const ContentLimits &limits, std::uint64_t sizeHint) {
   Content content;
   z_stream &z = stream_->z;
   if (!stream_->ready || inflateReset(&z) != Z_OK || budget.left() == 0) {
@@ -53,29 +58,35 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
   std::size_t limit = ContentLimit;
   bool decided = false;
   auto ceiling = [&] { return std::min(limit + 1, budget.left()); };
+  const std::uint64_t mostPossible = length * LargestRatio + LargestHeader;
+  const std::uint64_t first = sizeHint > 0 && sizeHint <= mostPossible
+                                  ? sizeHint
+                                  : length * ExpectedRatio;
   out.grow(std::min<std::uint64_t>(
-      ceiling(),
-      std::max<std::uint64_t>(FewestFirstBytes, length * ExpectedRatio)));
+      ceiling(), std::max<std::uint64_t>(FewestFirstBytes, first)));
   std::uint64_t read = 0;
   bool inputDone = false;
   z.avail_in = 0;
   while (out.size() < ceiling()) {
     if (z.avail_in == 0 && !inputDone) {
       std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(stream_->input.size(), length - read));
+          std::min<std::uint64_t>(ReadChunk, length - read));
       std::size_t got =
           want == 0 ? 0
                     : source.readAt(offset + read,
-                                    std::span(stream_->input.data(), want));
+                                    std::span(stream_->input.get(), want));
       read += got;
       inputDone = got == 0; // cut off: what comes out now is the content
-      z.next_in = stream_->input.data();
+      z.next_in = stream_->input.get();
       z.avail_in = static_cast<uInt>(got);
     }
     // Room to grow in steps, never past the ceiling.
     if (out.size() == out.capacity())
       out.grow(std::min(ceiling(), 2 * out.capacity()));
-    std::size_t room = std::min(out.capacity(), ceiling()) - out.size();
+    // Until the first bytes tell the limit, no more than them.
+    std::size_t reach =
+        decided ? ceiling() : std::min(ceiling(), limits.decideAfter);
+    std::size_t room = std::min(out.capacity(), reach) - out.size();
     z.next_out = out.data() + out.size();
     z.avail_out = static_cast<uInt>(room);
     int status = ::inflate(&z, Z_NO_FLUSH);

@@ -62,10 +62,11 @@ public:
   /// The data from `offset` for `length` bytes of `source` (cut at its
   /// end), inflated until the stream ends, the content passes its limit or
   /// the budget is spent. Damaged or cut-off data ends the content where
-  /// the damage is found; what came before stays.
+  /// the damage is found; what came before stays. `sizeHint`, the length
+  /// an archive says the content has, only sizes the first room for it.
   Content inflate(ByteSource &source, std::uint64_t offset,
                   std::uint64_t length, InflateBudget &budget,
-                  const ContentLimits &limits);
+                  const ContentLimits &limits, std::uint64_t sizeHint = 0);
 
 private:
   struct Stream;

@@ -148,9 +148,12 @@ ZipDirectory::ZipDirectory(ByteSource &file)
 std::size_t ZipDirectory::load(std::uint64_t at, std::size_t need) {
   if (at >= bufferAt_ && at - bufferAt_ + need <= buffered_)
     return need;
-  buffer_.resize(std::max(need, DirectoryChunk));
+  // No more than the file holds from there, never zeroed first.
+  std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
+      std::max(need, DirectoryChunk), at < fileSize_ ? fileSize_ - at : 0));
+  buffer_.resize(room);
   bufferAt_ = at;
-  buffered_ = at < fileSize_ ? file_.readAt(at, buffer_) : 0;
+  buffered_ = room > 0 ? file_.readAt(at, std::span(buffer_.data(), room)) : 0;
   return std::min(need, buffered_);
 }
 
@@ -173,7 +176,7 @@ std::optional<ZipEntry> ZipDirectory::next() {
   ZipEntry entry;
   entry.flags = little16(f.subspan(EntryFlagsAt, 2));
   entry.method = little16(f.subspan(EntryMethodAt, 2));
-  std::uint64_t uncompressed = little32(f.subspan(EntrySizeAt, 4));
+  entry.size = little32(f.subspan(EntrySizeAt, 4));
   entry.compressedSize = little32(f.subspan(EntryCompressedSizeAt, 4));
   entry.localHeader = little32(f.subspan(EntryLocalHeaderAt, 4));
   std::size_t nameLength = little16(f.subspan(EntryNameLengthAt, 2));
@@ -190,7 +193,7 @@ std::optional<ZipEntry> ZipDirectory::next() {
   // An extra field the file cuts is not there.
   if (got == EntrySize + variable)
     readZip64Extra(loaded(at_ + EntrySize + nameLength, extraLength),
-                   uncompressed, entry.compressedSize, entry.localHeader);
+                   entry.size, entry.compressedSize, entry.localHeader);
   --left_;
   at_ += EntrySize + variable + commentLength;
   return entry;

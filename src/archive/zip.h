@@ -2,6 +2,7 @@
 // reader, bounded in every size and offset it trusts.
 #pragma once
 
+#include "base/byte_buffer.h"
 #include "base/byte_source.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct ZipEntry {
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint64_t compressedSize = 0;
+  /// What the directory says the content's length is: never trusted,
+  /// only a hint of how much room it takes.
+  std::uint64_t size = 0;
   std::uint64_t localHeader = 0;
 
   bool isFolder() const { return !name.empty() && name.back() == '/'; }
@@ -49,7 +53,7 @@ private:
   std::uint64_t fileSize_;
   std::uint64_t at_ = 0;
   std::uint64_t left_ = 0;
-  std::vector<std::uint8_t> buffer_;
+  ByteBuffer buffer_;
   std::uint64_t bufferAt_ = 0;
   std::size_t buffered_ = 0;
 };

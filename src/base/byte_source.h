@@ -74,4 +74,27 @@ private:
   std::optional<std::uint64_t> length_;
 };
 
+/// Another source read through a block of it kept in memory: many small
+/// reads near each other (the local headers and data of an archive's tiny
+/// members) cost one read of the source for each block, not one apiece.
+/// Larger reads go to the source as they are. The other source is lent.
+class BlockCachedSource final : public ByteSource {
+public:
+  explicit BlockCachedSource(ByteSource &whole) : whole_(whole) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override;
+  /// The source's size, asked once: it is read, never written.
+  std::uint64_t size() override {
+    if (!size_)
+      size_ = whole_.size();
+    return *size_;
+  }
+
+private:
+  ByteSource &whole_;
+  std::optional<std::uint64_t> size_;
+  ByteBuffer block_;
+  std::uint64_t blockAt_ = 0;
+};
+
 } // namespace tvx

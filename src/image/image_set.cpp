@@ -87,6 +87,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
     inflater_ = std::make_unique<Inflater>();
     readLeft_ = file_->size();
     zip_.emplace(*file_);
+    members_.emplace(*file_);
     return nextZipMember();
   case Reach::Tar:
     tarSource_ = file_.get();
@@ -112,7 +113,7 @@ std::optional<ImageSet::Image> ImageSet::nextZipMember() {
     if (entry->isFolder() || entry->isEncrypted() ||
         !entry->isStoredOrDeflated())
       continue;
-    std::optional<MemberData> data = memberData(*file_, *entry);
+    std::optional<MemberData> data = memberData(*members_, *entry);
     if (!data)
       continue;
     Content content;
@@ -122,12 +123,12 @@ std::optional<ImageSet::Image> ImageSet::nextZipMember() {
       if (data->length > readLeft_)
         break;
       readLeft_ -= data->length;
-      content = copyStored(*file_, data->offset, data->length, MemberLimits);
+      content = copyStored(*members_, data->offset, data->length, MemberLimits);
     } else {
       // A deflated one counts its bytes up to the end of its stream.
       std::uint64_t given = std::min(data->length, readLeft_);
-      content = inflater_->inflate(*file_, data->offset, given, budget_,
-                                   MemberLimits);
+      content = inflater_->inflate(*members_, data->offset, given, budget_,
+                                   MemberLimits, entry->size);
       if (!content.ended && given < data->length)
         break;
       readLeft_ -= content.ended ? content.consumed : given;

@@ -49,6 +49,9 @@ private:
   InflateBudget budget_;
   std::uint64_t readLeft_ = 0; // of a zip's members, in all
   std::optional<ZipDirectory> zip_;
+  // The zip's members read through blocks of the file: tiny members cost
+  // one read a block.
+  std::optional<BlockCachedSource> members_;
   // A tar archive's members, read from the file or from a gzip content.
   std::unique_ptr<ByteSource> tarContent_;
   ByteSource *tarSource_ = nullptr;

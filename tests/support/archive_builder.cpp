@@ -334,6 +334,18 @@ Bytes tarHeader(const TarBuilder::Member &m, std::string_view name, char type,
 
 } // namespace
 
+void makeTarHeader(Bytes &file) {
+  if (file.size() < TarBlock)
+    file.resize(TarBlock, 0);
+  putField(file, 257, 6, std::string_view("ustar\0", 6));
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < TarBlock; ++i)
+    sum += i >= 148 && i < 156 ? std::uint64_t{' '} : file[i];
+  putField(file, 148, 8, octalOf(sum, 6));
+  file[154] = 0;
+  file[155] = ' ';
+}
+
 TarBuilder &TarBuilder::add(std::string name, Bytes content) {
   Member m;
   m.name = std::move(name);

@@ -90,6 +90,10 @@ private:
 /// blocks, then a last one.
 Bytes emptyDeflateBlocks(std::size_t blocks);
 
+/// Makes the first 512 bytes of `file` (grown to them where shorter) a tar
+/// header: its magic, and the checksum of what else it holds.
+void makeTarHeader(Bytes &file);
+
 /// A tar archive made in the test, as ustar lays it out: a header a member,
 /// its data in 512-byte blocks, two zero blocks at the end.
 class TarBuilder {

@@ -99,7 +99,7 @@ FuzzSeed afterSignature(std::string name, std::uint8_t choice, Bytes file,
 }
 
 std::vector<FuzzSeed> containerSeeds() {
-  constexpr std::uint8_t GzipChoice = 0, ZipChoice = 1;
+  constexpr std::uint8_t GzipChoice = 0, ZipChoice = 1, TarChoice = 2;
   Bytes small = D64Builder().diskName("PACKED").addFiles(9).bytes();
   ZipBuilder::Member lying;
   lying.name = "lying.d64";
@@ -119,6 +119,17 @@ std::vector<FuzzSeed> containerSeeds() {
                      4),
       afterSignature("lying.zip", ZipChoice,
                      ZipBuilder().add(lying).claimEntries(9).build(), 4),
+      afterSignature(
+          "zip64.zip", ZipChoice,
+          ZipBuilder().add("a.d64", small).zip64().dataDescriptors().build(),
+          4),
+      // A tar's signature is put back over its first header.
+      afterSignature("two.tar", TarChoice,
+                     TarBuilder()
+                         .add("a.d64", small)
+                         .add("notes.txt", Bytes(600, 'n'))
+                         .build(),
+                     0),
   };
 }
 
