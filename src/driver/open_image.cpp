@@ -2,7 +2,6 @@
 // for in its folder's listing before anything is opened.
 #include "driver/open_image.h"
 
-#include "base/run_failure.h"
 #include "driver/folder_entries.h"
 #include "driver/image_file.h"
 
@@ -111,13 +110,14 @@ private:
 
 } // namespace
 
-OpenedImage openImage(const CommandText &command, const RunOptions &options) {
+std::optional<OpenedImage> openImage(const CommandText &command,
+                                     const RunOptions &options) {
   ImageFileFinder finder;
   // The rules' name by itself first: it is what opens nearly always, and
   // no folder needs listing for it.
   if (auto source = finder.open(options.imageName, options.typedName))
-    return {ImageSet(std::move(source)), options.imageName,
-            options.pagingEnabled};
+    return OpenedImage{ImageSet(std::move(source)), options.imageName,
+                       options.pagingEnabled};
   NameSearch search(command, finder);
   std::string rulesName, typedName;
   const std::vector<NameShape> names = namesToTry(command);
@@ -134,9 +134,10 @@ OpenedImage openImage(const CommandText &command, const RunOptions &options) {
     // A file found ends the search, whatever it holds; a folder of that
     // name, or one that will not open, does not.
     if (auto source = finder.open(rulesName, typedName))
-      return {ImageSet(std::move(source)), rulesName, name.pagingEnabled};
+      return OpenedImage{ImageSet(std::move(source)), rulesName,
+                         name.pagingEnabled};
   }
-  throw RunFailure("no image file of that name");
+  return std::nullopt;
 }
 
 } // namespace tvx

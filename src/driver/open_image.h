@@ -4,6 +4,7 @@
 #include "driver/run_options.h"
 #include "image/image_set.h"
 
+#include <optional>
 #include <string>
 
 namespace tvx {
@@ -20,7 +21,8 @@ struct OpenedImage {
 /// none, the first fallback name of `command` that finds a file; where none
 /// does, the same with each other kind's ending in place of ".D64", and
 /// last a name ending in ".GZ" as it stands. A file found ends the search,
-/// whatever it holds. Throws RunFailure when no name finds a file.
-OpenedImage openImage(const CommandText &command, const RunOptions &options);
+/// whatever it holds; none where no name finds a file.
+std::optional<OpenedImage> openImage(const CommandText &command,
+                                     const RunOptions &options);
 
 } // namespace tvx

@@ -14,28 +14,32 @@
 namespace tvx {
 namespace {
 
-/// Every way a listing ends is a normal exit; only failures are not.
-int exitStatusOf(WalkEnd end) {
+int listImage(const CommandText &command, const RunOptions &options,
+              ConsoleOutput &out) {
+  std::optional<OpenedImage> opened = openImage(command, options);
+  if (!opened)
+    return reportFailure(out);
+  WalkEnd end;
+  {
+    // Gone before the failure is reported: the terminal is given back
+    // first.
+    std::unique_ptr<ConsoleSession> session = openConsoleSession(out);
+    ListingConsole console(out, *session);
+    end = runListing(opened->images, {opened->imageName, opened->pagingEnabled},
+                     console);
+    out.flush();
+  }
+  // Every way a listing ends is a normal exit; a file without an image in
+  // it is not.
   switch (end) {
   case WalkEnd::Completed:
   case WalkEnd::Escaped:
   case WalkEnd::InputEnded:
     return ExitSuccess;
+  case WalkEnd::NoImage:
+    break;
   }
-  return ExitFailure;
-}
-
-int listImage(const CommandText &command, const RunOptions &options,
-              ConsoleOutput &out) {
-  OpenedImage opened = openImage(command, options);
-  // Destroyed before the failure message is printed: the terminal is given
-  // back first.
-  std::unique_ptr<ConsoleSession> session = openConsoleSession(out);
-  ListingConsole console(out, *session);
-  WalkEnd end = runListing(opened.images,
-                           {opened.imageName, opened.pagingEnabled}, console);
-  out.flush();
-  return exitStatusOf(end);
+  return reportFailure(out);
 }
 
 /// A console of tvx's own closes when tvx ends, before the usage text or
@@ -52,7 +56,9 @@ void keepTheWindowOpen(ConsoleOutput &out) {
   }
 }
 
-void printFailure(ConsoleOutput &out) {
+} // namespace
+
+int reportFailure(ConsoleOutput &out) {
   try {
     out.flush();
     printNotFound(out);
@@ -60,17 +66,15 @@ void printFailure(ConsoleOutput &out) {
   } catch (...) {
     // Standard output itself is what failed; nothing more can be said.
   }
+  return ExitFailure;
 }
-
-} // namespace
 
 int withFailurePath(ConsoleOutput &out, const std::function<int()> &body) {
   try {
     return body();
   } catch (...) {
     // Causes are never told apart: every one ends the run the same way.
-    printFailure(out);
-    return ExitFailure;
+    return reportFailure(out);
   }
 }
 

@@ -12,10 +12,15 @@ class ConsoleOutput;
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 
-/// The one failure path: runs `body` and returns its status, or, when it
-/// throws (RunFailure, or anything else: an allocation failure included),
-/// prints the failure message on a line of its own after whatever was printed
-/// before, and returns ExitFailure.
+/// The one place the failure is reported: the failure message on a line of
+/// its own after whatever was printed before; returns ExitFailure. Nothing
+/// it does can fail in turn.
+int reportFailure(ConsoleOutput &out);
+
+/// Runs `body` and returns its status; where it throws (RunFailure, or
+/// anything else: an allocation failure included), reports the failure.
+/// A name that finds no file, a file with no image in it, are not thrown
+/// but returned: the first throw of a run costs far more than a listing.
 int withFailurePath(ConsoleOutput &out, const std::function<int()> &body);
 
 /// The whole program over its arguments, the program name first; the

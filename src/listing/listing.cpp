@@ -1,7 +1,6 @@
 // The phases of a listing, in their order.
 #include "listing/listing.h"
 
-#include "base/run_failure.h"
 #include "image/directory.h"
 #include "image/disk_header.h"
 #include "image/image_reader.h"
@@ -76,7 +75,7 @@ WalkEnd runListing(ImageSet &images, const ListingOptions &options,
     }
   }
   if (!listed)
-    throw RunFailure("no disk image in the file");
+    return WalkEnd::NoImage;
   images.close();
   closingPrompt(console);
   return WalkEnd::Completed;

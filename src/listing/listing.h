@@ -13,8 +13,9 @@ class ImageSet;
 class ListingPager;
 struct ListingConsole;
 
-/// How a directory walk, and so a listing, ends.
-enum class WalkEnd { Completed, Escaped, InputEnded };
+/// How a directory walk, and so a listing, ends; a run of listings also
+/// ends where the file holds no image, and nothing was listed.
+enum class WalkEnd { Completed, Escaped, InputEnded, NoImage };
 
 /// Lists every group of the directory's slots, with the Escape check
 /// before each group (a disk's directory sector) and the pager told of
@@ -35,8 +36,8 @@ WalkEnd listImage(ImageReader &image, std::string_view shownName,
 /// Every image of `images`, each under the name the file was opened by (a
 /// zip member's after it and a "/"), a page stop between two when paging;
 /// then the file closed and the closing prompt, once. Escape or the end of
-/// redirected input ends the whole run. Failures propagate as RunFailure,
-/// and a file with no image in it is one, with nothing printed before it.
+/// redirected input ends the whole run. Failures propagate as RunFailure;
+/// a file with no image in it ends as NoImage, with nothing printed.
 WalkEnd runListing(ImageSet &images, const ListingOptions &options,
                    ListingConsole &console);
 

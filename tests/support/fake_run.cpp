@@ -24,7 +24,7 @@ FakeRun listWithFakes(std::unique_ptr<ByteSource> source, bool paging,
   run.status = withFailurePath(out, [&] {
     ImageSet images(std::move(source));
     run.end = runListing(images, options, console);
-    return ExitSuccess;
+    return run.end == WalkEnd::NoImage ? reportFailure(out) : ExitSuccess;
   });
   run.out = out.text();
   run.checks = keys.checks;
