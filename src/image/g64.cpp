@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace tvx {
 namespace {
@@ -55,6 +56,32 @@ constexpr std::array<std::int16_t, 1024> GcrByteTable = buildByteTable();
 
 constexpr unsigned BitsPerGcrByte = 2 * QuintetBits;
 constexpr std::uint8_t AllOnes = 0xFF;
+constexpr std::size_t WordBytes = 8;
+// A window with no sync in it is passed by this many bytes at a time: the
+// two it shares with the next hold the longest run a sync could start with.
+constexpr std::size_t SkippedBytes = 6;
+static_assert((WordBytes - SkippedBytes) * 8 >= SyncBits - 1);
+
+/// Eight bytes from `at` as one number, the first byte highest: the bits in
+/// the order they pass the head.
+std::uint64_t bitsFrom(const std::uint8_t *at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, WordBytes);
+  if constexpr (std::endian::native == std::endian::little)
+    word = __builtin_bswap64(word);
+  return word;
+}
+
+/// Whether the bits hold a run of SyncBits ones: each step keeps the bits
+/// that start a run twice as long.
+constexpr bool holdsSync(std::uint64_t bits) {
+  std::uint64_t two = bits & bits << 1;
+  std::uint64_t four = two & two << 2;
+  std::uint64_t eight = four & four << 4;
+  return (eight & two << 8) != 0;
+}
+static_assert(SyncBits == 10 && holdsSync(0x003FF00000000000) &&
+              !holdsSync(0x001FF001FF000000) && !holdsSync(0x7FC0000000000000));
 
 /// A track's bits, read round and round.
 class TrackBits {
@@ -80,8 +107,26 @@ public:
     }
     if (ones >= count_)
       return starts; // all ones: one endless sync, no block
-    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    const std::size_t size = bytes_.size();
+    for (std::size_t i = 0; i < size; ++i) {
       std::uint8_t byte = bytes_[i];
+      // A stretch with no sync in it, and none that runs into it, is passed
+      // by a word at a time; the ones it ends with are counted from its last
+      // bytes, which hold fewer than a sync's.
+      while (i + WordBytes <= size &&
+             ones + static_cast<std::size_t>(std::countl_one(byte)) <
+                 SyncBits &&
+             !holdsSync(bitsFrom(bytes_.data() + i))) {
+        std::uint8_t last = bytes_[i + SkippedBytes - 1];
+        ones = static_cast<std::size_t>(std::countr_one(last));
+        if (last == AllOnes)
+          ones += static_cast<std::size_t>(
+              std::countr_one(bytes_[i + SkippedBytes - 2]));
+        i += SkippedBytes;
+        if (i >= size)
+          return starts;
+        byte = bytes_[i];
+      }
       if (byte == AllOnes) {
         ones += 8;
         continue;
@@ -107,11 +152,7 @@ public:
       const std::uint8_t *data = bytes_.data();
       std::size_t done = 0;
       for (; done + 4 <= out.size(); done += 4) {
-        const std::uint8_t *at = data + bit / 8;
-        std::uint64_t window = 0;
-        for (int i = 0; i < 8; ++i)
-          window = window << 8 | at[i];
-        std::uint64_t forty = window >> (24 - bit % 8);
+        std::uint64_t forty = bitsFrom(data + bit / 8) >> (24 - bit % 8);
         for (unsigned k = 0; k < 4; ++k) {
           std::int16_t value =
               GcrByteTable[forty >> (3 - k) * BitsPerGcrByte & 0x3FF];
@@ -208,7 +249,7 @@ std::size_t G64Source::readFile(std::uint64_t offset,
   return file_->readAt(offset, out.first(within));
 }
 
-std::vector<std::uint8_t> G64Source::trackData(unsigned number) {
+ByteBuffer G64Source::trackData(unsigned number) {
   std::array<std::uint8_t, TrackTableOffset> header{};
   if (readFile(0, header) < header.size())
     return {};
@@ -224,8 +265,11 @@ std::vector<std::uint8_t> G64Source::trackData(unsigned number) {
   if (offset == 0 || readFile(offset, lengthBytes) < lengthBytes.size())
     return {};
   std::size_t length = little16(lengthBytes);
-  std::vector<std::uint8_t> data(length);
-  data.resize(readFile(offset + TrackLengthSize, data));
+  // Filled from the file alone: never zeroed first.
+  ByteBuffer data;
+  data.resize(length);
+  data.resize(
+      readFile(offset + TrackLengthSize, std::span(data.data(), length)));
   return data;
 }
 
@@ -233,7 +277,7 @@ const TrackSectors &G64Source::track(unsigned number) {
   std::unique_ptr<TrackSectors> &decoded = tracks_[number];
   if (!decoded)
     decoded = std::make_unique<TrackSectors>(decodeGcrTrack(
-        trackData(number), number, G64Layout.sectorsOnTrack(number)));
+        trackData(number).bytes(), number, G64Layout.sectorsOnTrack(number)));
   return *decoded;
 }
 
@@ -243,11 +287,16 @@ std::size_t G64Source::readAt(std::uint64_t offset,
   while (done < out.size() && offset + done < size()) {
     std::uint64_t sectorIndex = (offset + done) / SectorSize;
     std::size_t within = (offset + done) % SectorSize;
-    // The track and sector that hold this sector index.
-    unsigned number = 1;
+    // The track and sector that hold this sector index: a directory's
+    // sectors are read one after another, mostly on one track.
+    unsigned number = lastTrack_;
+    if (G64Layout.sectorOffset(number, 0).value_or(0) / SectorSize >
+        sectorIndex)
+      number = 1;
     while (G64Layout.sectorOffset(number + 1, 0).value_or(~0ull) / SectorSize <=
            sectorIndex)
       ++number;
+    lastTrack_ = number;
     auto first = G64Layout.sectorOffset(number, 0).value_or(0) / SectorSize;
     auto sector = static_cast<std::size_t>(sectorIndex - first);
     std::size_t count = std::min(out.size() - done, SectorSize - within);

@@ -50,10 +50,11 @@ private:
   const TrackSectors &track(unsigned number);
   /// Bytes of the file within its first G64ReadLimit; fewer at its end.
   std::size_t readFile(std::uint64_t offset, std::span<std::uint8_t> out);
-  std::vector<std::uint8_t> trackData(unsigned number);
+  ByteBuffer trackData(unsigned number);
 
   std::unique_ptr<ByteSource> file_;
   std::uint64_t fileSize_;
+  unsigned lastTrack_ = 1; // that of the last sector read
   // Held apart, so that the tracks never read take no room.
   std::array<std::unique_ptr<TrackSectors>, MaxTracks + 1> tracks_;
 };
