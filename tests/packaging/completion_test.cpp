@@ -104,7 +104,9 @@ TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
   folder("gadgets");
   InteractiveBash bash(dir, home);
   std::size_t from = bash.mark();
-  ASSERT_TRUE(bash.type("tvx ga\t\t", "gauge.d64.gz"));
+  // The list is read up to the prompt drawn again below it: readline
+  // writes it in columns, so no one name of it comes last.
+  ASSERT_TRUE(bash.type("tvx ga\t\t", "\n" + Ready + "tvx ga"));
   std::string listed = bash.since(from);
   for (const char *name : {"games.d64", "gamma.D81", "gala.Zip", "gang.g64",
                            "gabble.T64", "gaffe.d80", "gamut.D82", "gadgets/"})

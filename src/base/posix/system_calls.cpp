@@ -1,7 +1,12 @@
 // The system's own calls behind the seam.
 #include "base/posix/system_calls.h"
 
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tvx::sys {
@@ -19,6 +24,19 @@ const Calls SystemCalls = {
     .tcgetattr = ::tcgetattr,
     .tcsetattr = ::tcsetattr,
     .tcgetpgrp = ::tcgetpgrp,
+    .fstat = ::fstat,
+    .lseek = ::lseek,
+    .fcntl = [](int fd, int command,
+                int argument) { return ::fcntl(fd, command, argument); },
+    .readdir = ::readdir,
+    .closedir = ::closedir,
+    .isatty = ::isatty,
+    .tcgetsid = ::tcgetsid,
+    .getsid = ::getsid,
+    .nanosleep = ::nanosleep,
+    .dup2 = ::dup2,
+    .getpgrp = ::getpgrp,
+    .kill = ::kill,
 };
 
 Calls calls = SystemCalls;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
+#include <time.h>
 
 namespace tvx::sys {
 
@@ -26,6 +27,19 @@ struct Calls {
   int (*tcgetattr)(int fd, termios *settings);
   int (*tcsetattr)(int fd, int when, const termios *settings);
   pid_t (*tcgetpgrp)(int fd);
+  int (*fstat)(int fd, struct stat *status);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  // The commands tvx gives take an int or nothing, which is read as 0.
+  int (*fcntl)(int fd, int command, int argument);
+  dirent *(*readdir)(DIR *folder);
+  int (*closedir)(DIR *folder);
+  int (*isatty)(int fd);
+  pid_t (*tcgetsid)(int fd);
+  pid_t (*getsid)(pid_t pid);
+  int (*nanosleep)(const timespec *length, timespec *left);
+  int (*dup2)(int from, int to);
+  pid_t (*getpgrp)();
+  int (*kill)(pid_t pid, int sig);
 };
 
 /// The system's own calls.
@@ -59,6 +73,26 @@ inline int tcsetattr(int fd, int when, const termios *settings) {
 }
 
 inline pid_t tcgetpgrp(int fd) { return calls.tcgetpgrp(fd); }
+inline int fstat(int fd, struct stat *status) {
+  return calls.fstat(fd, status);
+}
+inline off_t lseek(int fd, off_t offset, int whence) {
+  return calls.lseek(fd, offset, whence);
+}
+inline int fcntl(int fd, int command, int argument = 0) {
+  return calls.fcntl(fd, command, argument);
+}
+inline dirent *readdir(DIR *folder) { return calls.readdir(folder); }
+inline int closedir(DIR *folder) { return calls.closedir(folder); }
+inline int isatty(int fd) { return calls.isatty(fd); }
+inline pid_t tcgetsid(int fd) { return calls.tcgetsid(fd); }
+inline pid_t getsid(pid_t pid) { return calls.getsid(pid); }
+inline int nanosleep(const timespec *length, timespec *left) {
+  return calls.nanosleep(length, left);
+}
+inline int dup2(int from, int to) { return calls.dup2(from, to); }
+inline pid_t getpgrp() { return calls.getpgrp(); }
+inline int kill(pid_t pid, int sig) { return calls.kill(pid, sig); }
 
 /// Makes `call` again for as long as a signal interrupts it: what a signal
 /// handler that returns leaves to the caller. `call` returns -1 on failure

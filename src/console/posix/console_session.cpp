@@ -17,7 +17,7 @@ namespace {
 /// Whether `fd` is this session's controlling terminal, not merely some
 /// terminal.
 bool isControllingTerminal(int fd) {
-  return ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0);
+  return sys::isatty(fd) && sys::tcgetsid(fd) == sys::getsid(0);
 }
 
 /// The run's mode, derived from the found one. Unlike the usual raw-mode
@@ -39,15 +39,15 @@ termios rawModeOf(const termios &found) {
 /// wait takes the terminal again.
 bool processGroupIsOrphaned() {
   constexpr int MostAncestors = 64;
-  const pid_t group = ::getpgrp();
-  const pid_t session = ::getsid(0);
+  const pid_t group = sys::getpgrp();
+  const pid_t session = sys::getsid(0);
   pid_t parent = ::getppid();
   for (int depth = 0; depth < MostAncestors && parent > 0; ++depth) {
     pid_t parentGroup = ::getpgid(parent);
     if (parentGroup < 0)
       return false; // gone meanwhile: cannot tell
     if (parentGroup != group)
-      return ::getsid(parent) != session;
+      return sys::getsid(parent) != session;
     std::optional<pid_t> next = system_facts::parentOf(parent);
     if (!next)
       return false;
@@ -79,7 +79,7 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
   if (ttyFd_ < 0 && isControllingTerminal(STDIN_FILENO))
     ttyFd_ = STDIN_FILENO;
   bool keyboardIsTerminal = ttyFd_ >= 0 && isControllingTerminal(STDIN_FILENO);
-  bool pointerPresent = ttyFd_ >= 0 && ::isatty(STDOUT_FILENO);
+  bool pointerPresent = ttyFd_ >= 0 && sys::isatty(STDOUT_FILENO);
   if (!keyboardIsTerminal && !pointerPresent) {
     input_ = ConsoleInput::redirected(stream_, output);
     return;
@@ -89,10 +89,10 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
   // Started in the background: stop, as the kernel stops a program that
   // changes the terminal from there, until brought forward.
   for (pid_t foreground = sys::tcgetpgrp(fd);
-       foreground >= 0 && foreground != ::getpgrp() &&
+       foreground >= 0 && foreground != sys::getpgrp() &&
        canStopForTheTerminal(orphaned);
        foreground = sys::tcgetpgrp(fd))
-    ::kill(0, SIGTTOU);
+    sys::kill(0, SIGTTOU);
   termios found{};
   if (sys::tcgetattr(fd, &found) != 0) {
     input_ = ConsoleInput::redirected(stream_, output);

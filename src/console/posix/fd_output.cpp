@@ -10,7 +10,8 @@
 
 namespace tvx {
 
-FdConsoleOutput::FdConsoleOutput(int fd) : fd_(fd), terminal_(::isatty(fd)) {}
+FdConsoleOutput::FdConsoleOutput(int fd)
+    : fd_(fd), terminal_(sys::isatty(fd)) {}
 
 bool FdConsoleOutput::hungUp() const {
   // A terminal answers EIO to every call once it has hung up; a live one
@@ -24,10 +25,13 @@ void FdConsoleOutput::deliver(std::string_view utf8) {
   while (!utf8.empty() && !gone_) {
     ssize_t n = sys::retryInterrupted(
         [&] { return sys::write(fd_, utf8.data(), utf8.size()); });
-    if (n >= 0) {
+    if (n > 0) {
       utf8.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
+    // A write that takes nothing would be tried for ever.
+    if (n == 0)
+      throw RunFailure("standard output takes nothing");
     if (hungUp()) {
       gone_ = true;
       return;

@@ -23,6 +23,26 @@ int toPollTimeout(std::chrono::milliseconds wait) {
   return static_cast<int>(wait.count());
 }
 
+/// poll(2) on one descriptor for `wait` (a negative one: no end): a call
+/// that a signal interrupts goes on for what is left of the wait, not for
+/// all of it again.
+int pollFor(pollfd &p, std::chrono::milliseconds wait) {
+  if (wait.count() <= 0)
+    return sys::retryInterrupted(
+        [&] { return sys::poll(&p, 1, toPollTimeout(wait)); });
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    int n = sys::poll(&p, 1, toPollTimeout(wait));
+    if (n != -1 || errno != EINTR)
+      return n;
+    // Rounded up, so that a sliver left is waited for and not spun on.
+    wait = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (wait.count() <= 0)
+      return 0;
+  }
+}
+
 /// Takes the terminal where tvx is in the foreground, with no handler
 /// running in the middle of it.
 bool holdTerminal() {
@@ -33,7 +53,7 @@ bool holdTerminal() {
 /// Waits until `fd` can be read or written as `events` says.
 int waitFor(int fd, short events, int timeoutMs) {
   pollfd p{fd, events, 0};
-  return sys::retryInterrupted([&] { return sys::poll(&p, 1, timeoutMs); });
+  return pollFor(p, std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace
@@ -42,8 +62,7 @@ std::size_t TerminalReader::read(std::span<std::uint8_t> into,
                                  std::chrono::milliseconds wait) {
   while (fd_ >= 0 && !gone_) {
     pollfd p{fd_, POLLIN, 0};
-    int ready = sys::retryInterrupted(
-        [&] { return sys::poll(&p, 1, toPollTimeout(wait)); });
+    int ready = pollFor(p, wait);
     if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
       return 0;
     ssize_t n = sys::retryInterrupted(
@@ -101,7 +120,7 @@ void TerminalReader::sleep(std::chrono::milliseconds length) {
       static_cast<time_t>(seconds.count()),
       static_cast<long>(std::chrono::nanoseconds(length - seconds).count())};
   // What is left of the pause after a signal, not the whole of it again.
-  sys::retryInterrupted([&] { return ::nanosleep(&left, &left); });
+  sys::retryInterrupted([&] { return sys::nanosleep(&left, &left); });
 }
 
 void TerminalReader::fence(int ttyFd, InputState &state) {

@@ -40,7 +40,7 @@ Place place() {
     state.gone = 1;
     return Place::Gone;
   }
-  return foreground == ::getpgrp() ? Place::Foreground : Place::Background;
+  return foreground == sys::getpgrp() ? Place::Foreground : Place::Background;
 }
 
 /// The fields tcsetattr sets; two reads of the same settings compare equal.

@@ -54,12 +54,12 @@ public:
 
   std::uint64_t size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (sys::fstat(fd_, &st) != 0)
       throw RunFailure("the image's size is unknown");
     if (S_ISREG(st.st_mode))
       return static_cast<std::uint64_t>(st.st_size);
     // A block device tells its size by where its end is.
-    off_t end = ::lseek(fd_, 0, SEEK_END);
+    off_t end = sys::lseek(fd_, 0, SEEK_END);
     if (end < 0)
       throw RunFailure("the image's size is unknown");
     return static_cast<std::uint64_t>(end);
@@ -131,9 +131,9 @@ struct ImageFileFinder::Cache {
     Listing &listed = listings[folder];
     listed.names.reserve(ListingRoom);
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
-      while (const dirent *entry = ::readdir(dir))
+      while (const dirent *entry = sys::readdir(dir))
         listed.names.append(entry->d_name).push_back('\0');
-      ::closedir(dir);
+      sys::closedir(dir);
       listed.entries = std::make_unique<FolderEntries>(listed.names);
     }
     return listed.entries.get();
@@ -280,10 +280,10 @@ std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
     return nullptr;
   auto source = std::make_unique<FileByteSource>(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+  if (sys::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
     return nullptr;
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  int flags = sys::fcntl(fd, F_GETFL);
+  if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     return nullptr;
   return source;
 }

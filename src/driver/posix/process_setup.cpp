@@ -1,6 +1,8 @@
 // Standard descriptors and SIGPIPE.
 #include "driver/process_setup.h"
 
+#include "base/posix/system_calls.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,13 +13,13 @@ namespace tvx {
 
 void prepareProcess() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+    if (sys::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
       continue;
     // The lowest free descriptor is the closed one.
-    int null = ::open("/dev/null", O_RDWR);
+    int null = sys::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
+      sys::dup2(null, fd);
+      sys::close(null);
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
