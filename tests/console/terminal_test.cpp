@@ -650,48 +650,100 @@ TEST_F(TerminalTest, FailureRestoresTheTerminal) {
   EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
-TEST_F(TerminalTest, FailingSystemCallsLeaveTheTerminalAsFound) {
+TEST_F(TerminalTest, EverySystemCallFailingLeavesTheTerminalAsFound) {
+  // How a run ends where one call fails: the listing to its end and the
+  // closing wait; the same, until the click that makes tvx read the
+  // terminal, which has gone (the click is left unread); the listing to its
+  // end with no pointer to wait on; at the first Escape check, its input
+  // gone; or the failure path.
+  enum class Ends { Listed, TerminalGone, ListedNoWait, InputGone, NotFound };
   struct Case {
-    const char *what;
     const char *faults; // as faulty_tvx reads them
-    int exitCode;
-    std::string_view shows;
-    bool atThePrompt; // the listing reaches its closing wait
-    bool clickIsLeft; // tvx never read the click
+    Ends ends;
   } cases[] = {
-      // The first call takes the terminal, the second gives it back.
-      {"EINTR on the settings call is retried", "tcsetattr:any:2:EINTR", 0,
-       "BLOCKS FREE", true, false},
-      {"EAGAIN on standard output waits until it takes more",
-       "write:stdout:1:EAGAIN", 0, "BLOCKS FREE", true, false},
-      {"EIO on standard output takes the failure path", "write:stdout:1:EIO", 1,
-       "File not found", false, false},
-      {"EIO closing the image takes the failure path", "close:file:1:EIO", 1,
-       "File not found", false, false},
-      {"EIO reading the terminal: it has gone", "read:tty:1:EIO:all", 0,
-       "BLOCKS FREE", true, true},
+      // Reading the terminal: interrupted, refused for now or short, read
+      // again; failed or at its end, the terminal has gone.
+      {"read:tty:1:EINTR", Ends::Listed},
+      {"read:tty:1:EAGAIN", Ends::Listed},
+      {"read:tty:1:SHORT:all", Ends::Listed},
+      {"read:tty:1:EIO:all", Ends::TerminalGone},
+      {"read:tty:1:ZERO:all", Ends::TerminalGone},
+      // Standard output: interrupted, full or short, written again;
+      // failed, or taking nothing, the failure path.
+      {"write:stdout:1:EINTR", Ends::Listed},
+      {"write:stdout:1:EAGAIN", Ends::Listed},
+      {"write:stdout:1:SHORT:all", Ends::Listed},
+      {"write:stdout:1:EIO", Ends::NotFound},
+      {"write:stdout:1:ZERO", Ends::NotFound},
+      // The terminal's control sequences.
+      {"write:control:1:EINTR", Ends::Listed},
+      {"write:control:1:SHORT:all", Ends::Listed},
+      // The image: read again where interrupted or short; failed, the
+      // failure path; at its end, what is there is listed.
+      {"pread:file:1:EINTR", Ends::Listed},
+      {"pread:file:1:SHORT:all", Ends::Listed},
+      {"pread:file:1:EIO", Ends::NotFound},
+      {"open:t:1:EINTR", Ends::Listed},
+      {"open:t:1:EIO:all", Ends::NotFound},
+      {"close:file:1:EIO", Ends::NotFound},
+      {"close:file:1:EINTR", Ends::Listed},
+      {"fstat:file:1:EIO", Ends::NotFound},
+      {"fstat:file:1:EINTR", Ends::Listed},
+      {"fcntl:file:1:EIO", Ends::NotFound},
+      // Looking the name up: what a listing finds stands in for what
+      // lstat could not say.
+      {"lstat:t:1:EIO:all", Ends::Listed},
+      {"lstat:any:1:EINTR", Ends::Listed},
+      // The terminal's settings and owner.
+      {"tcsetattr:any:1:EINTR", Ends::Listed},
+      {"tcsetattr:any:2:EINTR", Ends::Listed},
+      {"tcgetattr:tty:1:EINTR", Ends::Listed},
+      {"tcgetpgrp:tty:1:EINTR", Ends::Listed},
+      {"tcgetpgrp:tty:3:EINTR", Ends::Listed},
+      {"tcgetattr:tty:2:EINTR", Ends::Listed},
+      {"poll:tty:1:EINTR", Ends::Listed},
+      {"nanosleep:any:1:EINTR", Ends::Listed},
+      {"isatty:stdout:1:EIO:all", Ends::ListedNoWait},
+      {"tcsetattr:any:1:EIO", Ends::Listed},
+      // A terminal whose settings cannot be read has hung up: its reads
+      // fail too.
+      {"tcgetattr:tty:1:EIO,read:tty:1:EIO:all", Ends::InputGone},
+      {"tcgetpgrp:tty:1:EIO", Ends::Listed},
+      {"poll:tty:1:EIO", Ends::Listed},
+      {"nanosleep:any:1:EIO", Ends::Listed},
+      // "t" is t.d64 only by a listing, without regard to case.
+      {"opendir:any:1:EIO", Ends::NotFound},
+      // No click can come where reporting could not be switched on.
+      {"write:control:1:EIO", Ends::ListedNoWait},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.faults);
     image([](D64Builder &b) { b.addFiles(2); });
     PtySession::Options options = run();
     options.binary = faultyTvxBinary();
     options.environment = {std::string("TVX_FAULTS=") + c.faults};
     PtySession pty(options);
-    if (c.atThePrompt) {
+    bool waits = c.ends == Ends::Listed || c.ends == Ends::TerminalGone;
+    if (waits) {
       ASSERT_TRUE(pty.waitFor(MouseOn));
       // The terminal is tvx's while it waits, whatever failed on the way.
       EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
       pty.send(Click);
     }
     ProcessResult r = pty.finish();
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitCode, c.ends == Ends::NotFound ? 1 : 0);
+    std::string_view shows = c.ends == Ends::NotFound    ? "File not found"
+                             : c.ends == Ends::InputGone ? "0 \"BLANK"
+                                                         : "664 BLOCKS FREE";
+    EXPECT_NE(r.out.find(shows), std::string::npos) << r.out;
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
-    if (c.atThePrompt) {
+    if (waits) {
       EXPECT_NE(r.out.find(MouseOff), std::string::npos);
     }
-    EXPECT_EQ(pty.pendingInput(), c.clickIsLeft ? Click : "");
+    // Whatever came of it, no click waits for the shell but one tvx never
+    // read.
+    EXPECT_EQ(pty.pendingInput(),
+              c.ends == Ends::TerminalGone ? Click : std::string());
   }
 }
 

@@ -1,12 +1,17 @@
 // tvx whose system calls fail where a test says, for what tvx does when the
 // system refuses it. TVX_FAULTS holds faults separated by commas, each
-// CALL:TARGET:NTH:ERROR[:all]: the NTH call (from 1) of CALL on a
-// descriptor of TARGET fails with ERROR, and with "all" every later one
-// too. CALL is read, write, pread, close, poll, tcsetattr, tcgetpgrp or
-// open; TARGET is any, tty (a terminal), stdout or file (a regular file
-// that is not empty), and for open the start of the path; ERROR is EINTR,
-// EIO or EAGAIN, or for tcgetpgrp OWN: the answer that tvx's own group is
-// in front, whoever is. Built for the tests only.
+// CALL:TARGET:NTH:WAY[:all]: the NTH call (from 1) of CALL on TARGET fails
+// in the WAY given, and with "all" every later one too. CALL is any call of
+// the seam (read, write, pread, open, close, lstat, fstat, lseek, fcntl,
+// opendir, readdir, closedir, poll, tcgetattr, tcsetattr, tcgetpgrp,
+// isatty, tcgetsid, getsid, nanosleep, dup2, kill). TARGET is any, tty (a
+// terminal), control (the terminal as /dev/tty opened it), stdout, stdin
+// or file (a regular file that is not empty); for
+// open, lstat and opendir the start of the path. WAY is EINTR, EIO, EAGAIN,
+// EBADF or ENOENT (-1 with that errno); SHORT or ZERO for read, write and
+// pread (half the bytes asked for, or none); or for tcgetpgrp OWN (the
+// answer that tvx's own group is in front, whoever is). Built for the tests
+// only.
 #include "base/posix/system_calls.h"
 #include "driver/process_setup.h"
 #include "driver/run_program.h"
@@ -24,13 +29,13 @@ namespace {
 
 using tvx::sys::SystemCalls;
 
-// Not an errno: the call answers, wrongly.
-constexpr int AnswerOwnGroup = -1;
+enum class Way { Error, Short, Zero, OwnGroup };
 
 struct Fault {
   std::string call;
   std::string target;
   unsigned nth = 1;
+  Way way = Way::Error;
   int error = 0;
   bool all = false;
   unsigned seen = 0; // matching calls so far
@@ -42,12 +47,16 @@ bool isTarget(const std::string &target, int fd) {
   if (target == "any")
     return true;
   if (target == "tty")
-    return ::isatty(fd);
+    return SystemCalls.isatty(fd);
+  if (target == "control") // the terminal as /dev/tty opened it
+    return fd > STDERR_FILENO && SystemCalls.isatty(fd);
   if (target == "stdout")
     return fd == STDOUT_FILENO;
+  if (target == "stdin")
+    return fd == STDIN_FILENO;
   struct stat st;
-  return target == "file" && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-         st.st_size > 0;
+  return target == "file" && SystemCalls.fstat(fd, &st) == 0 &&
+         S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 /// The fault this call meets, if any, with errno set for it.
@@ -73,14 +82,47 @@ bool fails(std::string_view call, int fd) {
   return faultFor(call, fd, nullptr) != nullptr;
 }
 
-int errorNamed(std::string_view name) {
-  if (name == "OWN")
-    return AnswerOwnGroup;
-  if (name == "EINTR")
-    return EINTR;
-  if (name == "EAGAIN")
-    return EAGAIN;
-  return EIO;
+bool failsAt(std::string_view call, const char *path) {
+  return faultFor(call, -1, path) != nullptr;
+}
+
+/// A transfer of `size` bytes as the fault leaves it: none, half, or -1.
+template <class Transfer>
+ssize_t transfer(std::string_view call, int fd, std::size_t size,
+                 Transfer whole) {
+  const Fault *fault = faultFor(call, fd, nullptr);
+  if (!fault)
+    return whole(size);
+  switch (fault->way) {
+  case Way::Zero:
+    return 0;
+  case Way::Short:
+    return whole(size > 1 ? size / 2 : size);
+  case Way::Error:
+  case Way::OwnGroup:
+    break;
+  }
+  return -1;
+}
+
+void readWay(Fault &fault, std::string_view name) {
+  struct Named {
+    std::string_view name;
+    Way way;
+    int error;
+  } const ways[] = {
+      {"EINTR", Way::Error, EINTR},   {"EIO", Way::Error, EIO},
+      {"EAGAIN", Way::Error, EAGAIN}, {"EBADF", Way::Error, EBADF},
+      {"ENOENT", Way::Error, ENOENT}, {"SHORT", Way::Short, 0},
+      {"ZERO", Way::Zero, 0},         {"OWN", Way::OwnGroup, 0},
+  };
+  for (const Named &named : ways)
+    if (named.name == name) {
+      fault.way = named.way;
+      fault.error = named.error;
+      return;
+    }
+  fault.error = EIO;
 }
 
 void readFaults(const char *text) {
@@ -102,7 +144,7 @@ void readFaults(const char *text) {
     fault.call = fields[0];
     fault.target = fields[1];
     fault.nth = static_cast<unsigned>(std::atoi(fields[2].c_str()));
-    fault.error = errorNamed(fields[3]);
+    readWay(fault, fields[3]);
     fault.all = fields.size() > 4 && fields[4] == "all";
     faults.push_back(fault);
   }
@@ -111,18 +153,26 @@ void readFaults(const char *text) {
 void installFaults() {
   auto &calls = tvx::sys::calls;
   calls.read = [](int fd, void *into, std::size_t size) -> ssize_t {
-    return fails("read", fd) ? -1 : SystemCalls.read(fd, into, size);
+    return transfer("read", fd, size, [&](std::size_t n) {
+      return SystemCalls.read(fd, into, n);
+    });
   };
   calls.write = [](int fd, const void *from, std::size_t size) -> ssize_t {
-    return fails("write", fd) ? -1 : SystemCalls.write(fd, from, size);
+    return transfer("write", fd, size, [&](std::size_t n) {
+      return SystemCalls.write(fd, from, n);
+    });
   };
   calls.pread = [](int fd, void *into, std::size_t size,
                    off_t offset) -> ssize_t {
-    return fails("pread", fd) ? -1 : SystemCalls.pread(fd, into, size, offset);
+    return transfer("pread", fd, size, [&](std::size_t n) {
+      return SystemCalls.pread(fd, into, n, offset);
+    });
   };
   calls.close = [](int fd) {
     if (fails("close", fd)) {
+      int error = errno;
       SystemCalls.close(fd); // gone all the same, as after a real failure
+      errno = error;
       return -1;
     }
     return SystemCalls.close(fd);
@@ -132,17 +182,72 @@ void installFaults() {
                ? -1
                : SystemCalls.poll(fds, count, timeoutMs);
   };
+  calls.tcgetattr = [](int fd, termios *settings) {
+    return fails("tcgetattr", fd) ? -1 : SystemCalls.tcgetattr(fd, settings);
+  };
   calls.tcsetattr = [](int fd, int when, const termios *settings) {
     return fails("tcsetattr", fd) ? -1
                                   : SystemCalls.tcsetattr(fd, when, settings);
   };
   calls.tcgetpgrp = [](int fd) -> pid_t {
     if (const Fault *fault = faultFor("tcgetpgrp", fd, nullptr))
-      return fault->error == AnswerOwnGroup ? ::getpgrp() : -1;
+      return fault->way == Way::OwnGroup ? SystemCalls.getpgrp() : -1;
     return SystemCalls.tcgetpgrp(fd);
   };
   calls.open = [](const char *path, int flags) {
-    return faultFor("open", -1, path) ? -1 : SystemCalls.open(path, flags);
+    return failsAt("open", path) ? -1 : SystemCalls.open(path, flags);
+  };
+  calls.lstat = [](const char *path, struct stat *status) {
+    return failsAt("lstat", path) ? -1 : SystemCalls.lstat(path, status);
+  };
+  calls.opendir = [](const char *path) -> DIR * {
+    return failsAt("opendir", path) ? nullptr : SystemCalls.opendir(path);
+  };
+  calls.readdir = [](DIR *folder) -> dirent * {
+    return fails("readdir", dirfd(folder)) ? nullptr
+                                           : SystemCalls.readdir(folder);
+  };
+  calls.closedir = [](DIR *folder) {
+    if (fails("closedir", dirfd(folder))) {
+      int error = errno;
+      SystemCalls.closedir(folder);
+      errno = error;
+      return -1;
+    }
+    return SystemCalls.closedir(folder);
+  };
+  calls.fstat = [](int fd, struct stat *status) {
+    return fails("fstat", fd) ? -1 : SystemCalls.fstat(fd, status);
+  };
+  calls.lseek = [](int fd, off_t offset, int whence) -> off_t {
+    return fails("lseek", fd) ? -1 : SystemCalls.lseek(fd, offset, whence);
+  };
+  calls.fcntl = [](int fd, int command, int argument) {
+    return fails("fcntl", fd) ? -1 : SystemCalls.fcntl(fd, command, argument);
+  };
+  calls.isatty = [](int fd) {
+    return fails("isatty", fd) ? 0 : SystemCalls.isatty(fd);
+  };
+  calls.tcgetsid = [](int fd) -> pid_t {
+    return fails("tcgetsid", fd) ? -1 : SystemCalls.tcgetsid(fd);
+  };
+  calls.getsid = [](pid_t pid) -> pid_t {
+    return fails("getsid", -1) ? -1 : SystemCalls.getsid(pid);
+  };
+  calls.nanosleep = [](const timespec *length, timespec *left) {
+    if (fails("nanosleep", -1)) {
+      // Interrupted with all of it left.
+      if (left)
+        *left = *length;
+      return -1;
+    }
+    return SystemCalls.nanosleep(length, left);
+  };
+  calls.dup2 = [](int from, int to) {
+    return fails("dup2", to) ? -1 : SystemCalls.dup2(from, to);
+  };
+  calls.kill = [](pid_t pid, int sig) {
+    return fails("kill", -1) ? -1 : SystemCalls.kill(pid, sig);
   };
 }
 

@@ -88,13 +88,16 @@ TerminalSession::TerminalSession(ConsoleOutput &output)
   bool orphaned = processGroupIsOrphaned();
   // Started in the background: stop, as the kernel stops a program that
   // changes the terminal from there, until brought forward.
-  for (pid_t foreground = sys::tcgetpgrp(fd);
+  auto foregroundGroup = [fd] {
+    return sys::retryInterrupted([fd] { return sys::tcgetpgrp(fd); });
+  };
+  for (pid_t foreground = foregroundGroup();
        foreground >= 0 && foreground != sys::getpgrp() &&
        canStopForTheTerminal(orphaned);
-       foreground = sys::tcgetpgrp(fd))
+       foreground = foregroundGroup())
     sys::kill(0, SIGTTOU);
   termios found{};
-  if (sys::tcgetattr(fd, &found) != 0) {
+  if (sys::retryInterrupted([&] { return sys::tcgetattr(fd, &found); }) != 0) {
     input_ = ConsoleInput::redirected(stream_, output);
     return;
   }

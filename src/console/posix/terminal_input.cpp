@@ -94,7 +94,7 @@ bool TerminalReader::gone() const {
 }
 
 bool TerminalReader::waitForInput() {
-  if (gone())
+  if (gone() || terminal_owner::mouseRefused())
     return false;
   if (!holdTerminal()) {
     if (terminal_owner::gone())

@@ -18,6 +18,9 @@ struct State {
   volatile sig_atomic_t held = 0;        // the terminal has tvx's settings
   volatile sig_atomic_t mouseWanted = 0; // reporting is part of them
   volatile sig_atomic_t mouseOn = 0;     // the last sequence sent was "on"
+  // The terminal refused the sequence that switches reporting on: no click
+  // can come, so no wait waits for one.
+  volatile sig_atomic_t mouseRefused = 0;
   volatile sig_atomic_t orphaned = 0;
   volatile sig_atomic_t gone = 0; // hung up, or no longer tvx's terminal
   int terminalFd = -1;
@@ -35,7 +38,8 @@ enum class Place { Foreground, Background, Gone };
 Place place() {
   if (state.gone || state.terminalFd < 0)
     return Place::Gone;
-  pid_t foreground = sys::tcgetpgrp(state.terminalFd);
+  pid_t foreground =
+      sys::retryInterrupted([] { return sys::tcgetpgrp(state.terminalFd); });
   if (foreground < 0) {
     state.gone = 1;
     return Place::Gone;
@@ -79,7 +83,9 @@ void mouseOffFromBehind() {
   if (!state.mouseOn)
     return;
   termios now{};
-  if (sys::tcgetattr(state.terminalFd, &now) != 0 || (now.c_lflag & TOSTOP))
+  if (sys::retryInterrupted(
+          [&] { return sys::tcgetattr(state.terminalFd, &now); }) != 0 ||
+      (now.c_lflag & TOSTOP))
     return;
   mouseOff();
 }
@@ -106,6 +112,8 @@ bool inForeground() { return place() == Place::Foreground; }
 
 bool gone() { return state.gone != 0; }
 
+bool mouseRefused() { return state.mouseRefused != 0; }
+
 bool take() {
   if (!state.armed)
     return false;
@@ -120,7 +128,8 @@ bool take() {
     break;
   }
   termios now{};
-  if (sys::tcgetattr(state.terminalFd, &now) != 0)
+  if (sys::retryInterrupted(
+          [&] { return sys::tcgetattr(state.terminalFd, &now); }) != 0)
     return false;
   if (!state.held || !sameSettings(now, state.raw)) {
     // Someone else set the terminal while tvx was away (a shell, after a
@@ -133,7 +142,8 @@ bool take() {
   if (state.mouseWanted && !state.mouseOn) {
     // Noted first, so that a signal right after the write switches it off.
     state.mouseOn = 1;
-    writeToTerminal(state.ttyFd, MouseOnSequence);
+    if (!writeToTerminal(state.ttyFd, MouseOnSequence))
+      state.mouseRefused = 1;
   }
   return true;
 }

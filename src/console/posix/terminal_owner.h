@@ -25,6 +25,10 @@ bool inForeground();
 /// controlling terminal. Nothing is left to take or give back then.
 bool gone();
 
+/// Whether the terminal refused to switch mouse reporting on: then no
+/// click will come.
+bool mouseRefused();
+
 /// Takes the terminal where tvx's group is in the foreground: tvx's
 /// settings where the terminal has others, and mouse reporting with them
 /// once it is wanted. From the background the settings stay as they are

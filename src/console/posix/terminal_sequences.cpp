@@ -5,14 +5,15 @@
 
 namespace tvx {
 
-void writeToTerminal(int fd, std::string_view bytes) {
+bool writeToTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = sys::retryInterrupted(
         [&] { return sys::write(fd, bytes.data(), bytes.size()); });
     if (n <= 0)
-      return; // too late to do anything about it
+      return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 } // namespace tvx

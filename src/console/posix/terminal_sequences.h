@@ -12,9 +12,9 @@ inline constexpr std::string_view MouseOffSequence = "\x1b[?1006l\x1b[?1000l";
 /// Device status report: the terminal answers CSI 0 n after all it sent before.
 inline constexpr std::string_view StatusQuery = "\x1b[5n";
 
-/// Writes all of `bytes`, retrying EINTR; gives up silently, since nothing
-/// can be done about a terminal that refuses its own control sequences.
-/// Async-signal-safe.
-void writeToTerminal(int fd, std::string_view bytes);
+/// Writes all of `bytes`, retrying EINTR; whether all were written. A
+/// terminal that refuses its own control sequences can be helped no
+/// further. Async-signal-safe.
+bool writeToTerminal(int fd, std::string_view bytes);
 
 } // namespace tvx

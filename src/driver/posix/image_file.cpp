@@ -54,7 +54,7 @@ public:
 
   std::uint64_t size() override {
     struct stat st;
-    if (sys::fstat(fd_, &st) != 0)
+    if (sys::retryInterrupted([&] { return sys::fstat(fd_, &st); }) != 0)
       throw RunFailure("the image's size is unknown");
     if (S_ISREG(st.st_mode))
       return static_cast<std::uint64_t>(st.st_size);
@@ -109,7 +109,8 @@ struct ImageFileFinder::Cache {
   bool exists(const std::string &folder, std::string_view name) {
     scratch.assign(folder).append(name);
     struct stat st;
-    return sys::lstat(scratch.c_str(), &st) == 0;
+    return sys::retryInterrupted(
+               [&] { return sys::lstat(scratch.c_str(), &st); }) == 0;
   }
   // Folder listings by their host path, each name ended by a NUL (which no
   // name holds), in the order read: one allocation a folder, not one a
@@ -274,13 +275,16 @@ std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
     return nullptr;
   const std::string &path = cache_->resolved;
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  int fd =
-      sys::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = sys::retryInterrupted([&] {
+    return sys::open(path.c_str(),
+                     O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  });
   if (fd < 0)
     return nullptr;
   auto source = std::make_unique<FileByteSource>(fd);
   struct stat st;
-  if (sys::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+  if (sys::retryInterrupted([&] { return sys::fstat(fd, &st); }) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
     return nullptr;
   int flags = sys::fcntl(fd, F_GETFL);
   if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)

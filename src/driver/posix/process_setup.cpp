@@ -18,7 +18,7 @@ void prepareProcess() {
     // The lowest free descriptor is the closed one.
     int null = sys::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) {
-      sys::dup2(null, fd);
+      sys::retryInterrupted([&] { return sys::dup2(null, fd); });
       sys::close(null);
     }
   }
