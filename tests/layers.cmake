@@ -51,12 +51,17 @@ foreach(file IN LISTS sources)
 endforeach()
 
 # What only Linux has stays in the one file that says so, so that a port to
-# another POSIX system is that file and the build.
+# another POSIX system is that file and the build; the POSIX fallback may
+# name the real-time signals, which POSIX defines where a system has them.
 foreach(file IN LISTS sources)
   if(file MATCHES "/posix/linux_[a-z_]+\\.cpp$")
     continue()
   endif()
-  file(STRINGS "${file}" linuxOnly REGEX "SIGRTMIN|SIGRTMAX|/proc[/\"]|__SIGRTMIN")
+  set(linuxNames "SIGRTMIN|SIGRTMAX|/proc[/\"]|__SIGRTMIN")
+  if(file MATCHES "/posix/posix_facts\\.cpp$")
+    set(linuxNames "/proc[/\"]|__SIGRTMIN")
+  endif()
+  file(STRINGS "${file}" linuxOnly REGEX "${linuxNames}")
   foreach(line IN LISTS linuxOnly)
     message("LAYER VIOLATION: Linux only, outside posix/linux_*: ${file}: ${line}")
   endforeach()

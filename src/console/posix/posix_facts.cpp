@@ -1,6 +1,6 @@
-// Any POSIX system: a fixed table of the signals that end a process, as
-// POSIX lists them (real-time signals, which few systems have, left out),
-// no reserved signals, and no way to learn a parent.
+// Any POSIX system: a table of the signals that end a process, as POSIX
+// lists them, with the real-time signals where the system has them (the
+// BSDs and Solaris do), no reserved signals, and no way to learn a parent.
 #include "console/posix/system_facts.h"
 
 #include <array>
@@ -9,7 +9,8 @@ namespace tvx::system_facts {
 namespace {
 
 struct EndingList {
-  std::array<int, 32> signals{};
+  // POSIX's own, a few of a system's own, and the real-time ones.
+  std::array<int, 160> signals{};
   std::size_t count = 0;
   void add(int sig) {
     if (count < signals.size())
@@ -29,6 +30,10 @@ EndingList buildEndingList() {
 #endif
 #ifdef SIGPOLL
   list.add(SIGPOLL);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    list.add(sig);
 #endif
   return list;
 }
