@@ -5,6 +5,7 @@ MAKEFLAGS += --no-print-directory
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FALLBACK_DIR ?= build-fallback
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -17,7 +18,7 @@ WINDOWS_DIR ?= build-windows
 WINE64 ?= /usr/lib/wine/wine64
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
-.PHONY: all build run test test-plain test-sanitize demo deps deps-tests deps-fuzz \
+.PHONY: all build run test test-plain test-sanitize test-fallback demo deps deps-tests deps-fuzz \
 	deps-bench fuzz install uninstall package bench clean deps-windows windows \
 	test-windows package-windows deps-arm64 arm64 test-arm64 package-arm64 \
 	deps-packages check-packages bench-windows
@@ -40,8 +41,10 @@ run: deps
 	@scripts/quietly.sh "building $(BUILD_DIR)/tvx" cmake --build $(BUILD_DIR) -j $(JOBS) --target tvx
 	$(BUILD_DIR)/tvx examples/demo.d64
 
-# Every test twice: in the normal build, then built with ASan and UBSan.
-test: test-plain test-sanitize
+# Every test twice: in the normal build, then built with ASan and UBSan;
+# then the terminal's tests once more on the facts a port to another POSIX
+# system would have.
+test: test-plain test-sanitize test-fallback
 
 # The wine tests, where configured, run in test-windows.
 test-plain: build deps-tests
@@ -53,6 +56,15 @@ test-sanitize: deps deps-tests
 	ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# Only what the terminal's tests need, built with the POSIX fallback of the
+# program's and the helpers' facts in place of Linux's.
+FALLBACK_TESTS = terminal_test tvx_process_test
+FALLBACK_SUITES = '^(TerminalTest|EndingSignals?|EverySignalThatEndsAProgram|TvxProcess)[./]'
+test-fallback: deps deps-tests
+	cmake -S . -B $(FALLBACK_DIR) -DTVX_POSIX_FALLBACK=ON $(CMAKE_FLAGS)
+	cmake --build $(FALLBACK_DIR) -j $(JOBS) --target $(FALLBACK_TESTS)
+	ctest --test-dir $(FALLBACK_DIR) --output-on-failure -j $(JOBS) -R $(FALLBACK_SUITES)
 
 deps-fuzz:
 	@scripts/install-deps.sh fuzz
@@ -166,4 +178,4 @@ check-packages: package package-arm64 deps-packages
 	lintian --fail-on error,warning $(BUILD_DIR)/tvx_*_amd64.deb $(ARM64_DIR)/tvx_*_arm64.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(ARM64_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FALLBACK_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(ARM64_DIR)

@@ -2,6 +2,7 @@
 // settings given back on every way out.
 #include "console/posix/system_facts.h"
 #include "support/image_builder.h"
+#include "support/posix/support_facts.h"
 #include "support/process.h"
 #include "support/texts.h"
 
@@ -131,12 +132,15 @@ TEST_F(TerminalTest, EndingSignalsRestoreTheTerminal) {
 /// Every signal that a program may catch and whose default action ends it,
 /// found by trying each one on a child of the test with the default action
 /// in place and the signal unblocked; SIGPIPE, which tvx ignores on
-/// purpose, is left out. The C library's reserved signals (Linux's 32 and
-/// 33) count: the kernel lets anyone catch them.
+/// purpose, is left out, and so are those the program's facts do not know
+/// (a fallback's, built for a port). The C library's reserved signals (Linux's
+/// 32 and 33) count: the kernel lets anyone catch them.
 std::vector<int> signalsThatEndByDefault() {
   std::vector<int> found;
-  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-    if (sig == SIGPIPE)
+  const std::vector<int> beyond = test::support_facts::beyondTheProgramsFacts();
+  for (int sig = 1; sig <= test::support_facts::highestSignal(); ++sig) {
+    if (sig == SIGPIPE ||
+        std::find(beyond.begin(), beyond.end(), sig) != beyond.end())
       continue;
     pid_t child = ::fork();
     if (child == 0) {
@@ -173,9 +177,11 @@ std::vector<int> signalsThatEndByDefault() {
 
 TEST(EndingSignals, TheSystemsListHasTheOnesEveryoneKnows) {
   std::vector<int> signals = signalsThatEndByDefault();
-  for (int sig :
-       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-        SIGTRAP, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT, 32, 33, SIGRTMIN, SIGRTMAX})
+  std::vector<int> known = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV,
+                            SIGBUS, SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+  for (int sig : test::support_facts::systemsOwnEndingSignals())
+    known.push_back(sig);
+  for (int sig : known)
     EXPECT_NE(std::find(signals.begin(), signals.end(), sig), signals.end())
         << sig;
   for (int sig : {SIGCHLD, SIGWINCH, SIGURG, SIGCONT, SIGTSTP, SIGKILL})
@@ -190,6 +196,8 @@ TEST(EndingSignals, TvxsListIsTheSystems) {
   for (int sig : system_facts::endingSignals())
     if (sig != SIGPIPE && sig != SIGKILL)
       tvx.push_back(sig);
+  // In the order of their numbers, as the probe finds them.
+  std::sort(tvx.begin(), tvx.end());
   EXPECT_EQ(tvx, signalsThatEndByDefault());
 }
 
@@ -229,15 +237,7 @@ TEST_P(EndingSignal, EndsTvxByItselfWithTheTerminalGivenBack) {
 INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsAProgram, EndingSignal,
                          testing::ValuesIn(signalsThatEndByDefault()),
                          [](const testing::TestParamInfo<int> &param) {
-                           const char *name = sigabbrev_np(param.param);
-                           if (name)
-                             return std::string(name);
-                           // The C library's own below SIGRTMIN go by
-                           // their numbers.
-                           return param.param < SIGRTMIN
-                                      ? "SIG" + std::to_string(param.param)
-                                      : "RT" + std::to_string(param.param -
-                                                              SIGRTMIN);
+                           return test::support_facts::signalName(param.param);
                          });
 
 TEST_F(TerminalTest, SignalsThatDoNotEndTvx) {
@@ -640,10 +640,13 @@ TEST_F(TerminalTest, PagesOnAPressAndEscapeEndsAtTheNextSector) {
 }
 
 TEST_F(TerminalTest, FailureRestoresTheTerminal) {
-  // Opens, and then fails at the first read: its own memory has nothing
-  // mapped where the header sector would be. By then the terminal is raw.
-  std::filesystem::create_symlink("/proc/self/mem", dir.file("t.d64"));
-  PtySession pty(run());
+  // Opens, and then fails at the first read of the image, when the
+  // terminal is raw.
+  image();
+  PtySession::Options options = run();
+  options.binary = faultyTvxBinary();
+  options.environment = {"TVX_FAULTS=pread:file:1:EIO:all"};
+  PtySession pty(options);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find(NotFoundText), std::string::npos);

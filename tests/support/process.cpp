@@ -2,6 +2,7 @@
 #include "support/process.h"
 
 #include "console/posix/system_facts.h"
+#include "support/posix/support_facts.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -83,7 +83,7 @@ int msSince(std::chrono::steady_clock::time_point start) {
 void startAfresh() {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
-  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+  for (int sig = 1; sig <= support_facts::highestSignal(); ++sig)
     if (sig != SIGKILL && sig != SIGSTOP)
       system_facts::setAction(sig, &byDefault, nullptr);
   sigset_t none;
@@ -178,15 +178,7 @@ std::string readFile(const std::string &path) {
 
 namespace {
 
-/// The state of `pid` as /proc shows it ('S' sleeping, 'T' stopped): the
-/// field after the parenthesised command name; 0 when it cannot be read.
-char processState(pid_t pid) {
-  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-  std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size())
-    return 0;
-  return stat[close + 2];
-}
+using support_facts::processState;
 
 } // namespace
 
@@ -211,7 +203,7 @@ ProcessResult runCommand(const std::vector<std::string> &command,
   scratch.write("stdin", input);
   std::string inputPath = scratch.file("stdin");
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0)
+  if (!support_facts::closeOnExecPipe(out))
     throw std::runtime_error("pipe failed");
   pid_t pid = spawn(command, cwd, inputPath, out[1], scratch.file("errors"));
   ::close(out[1]);
@@ -245,7 +237,7 @@ ProcessResult runCommand(const std::vector<std::string> &command,
 ProcessResult runTvxIntoClosedPipe(const std::vector<std::string> &args,
                                    const std::string &cwd) {
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0)
+  if (!support_facts::closeOnExecPipe(out))
     throw std::runtime_error("pipe failed");
   ::close(out[0]);
   TempDir scratch;
@@ -281,10 +273,10 @@ struct {
 } // namespace
 
 PtySession::PtySession(const Options &options) : options_(options) {
-  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+  if (!support_facts::openPseudoTerminal(master_, slave_))
     throw std::runtime_error("openpty failed");
   if (options.stdinOtherTerminal &&
-      ::openpty(&otherMaster_, &otherSlave_, nullptr, nullptr, nullptr) != 0)
+      !support_facts::openPseudoTerminal(otherMaster_, otherSlave_))
     throw std::runtime_error("openpty failed");
   ::tcgetattr(slave_, &before);
   send(options.typedAhead);

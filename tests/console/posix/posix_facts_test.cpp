@@ -20,7 +20,7 @@ TEST(PosixFacts, EndingSignalsAreThoseThatEndAProcessEachOnce) {
   for (int sig :
        {SIGCHLD, SIGWINCH, SIGURG, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP})
     EXPECT_FALSE(unique.count(sig)) << sig;
-  // The real-time signals, where the system has them, end a process too.
+    // The real-time signals, where the system has them, end a process too.
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     EXPECT_TRUE(unique.count(sig)) << sig;
