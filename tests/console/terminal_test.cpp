@@ -22,6 +22,8 @@ constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view LeftPress = "\x1b[<0;10;5M";
 constexpr std::string_view LeftRelease = "\x1b[<0;10;5m";
 constexpr std::string_view Prompt = "Press any mouse button to close";
+// The wheel turned: a report that ends no wait.
+constexpr std::string_view Wheel = "\x1b[<64;1;1M";
 // A fast click: press and release in one read.
 const std::string Click = std::string(LeftPress) + std::string(LeftRelease);
 
@@ -40,6 +42,27 @@ protected:
     options.cwd = dir.path();
     return options;
   }
+  /// The same run as faulty_tvx with no fault, its `calls` traced.
+  PtySession::Options traced(std::string calls,
+                             std::vector<std::string> args = {"t"}) {
+    PtySession::Options options = run(std::move(args));
+    options.binary = faultyTvxBinary();
+    options.environment = {"TVX_TRACE=" + calls};
+    return options;
+  }
+  /// Sends `marker` and waits until tvx (traced for read, poll and write)
+  /// has read it and waits for input again: whatever came since line
+  /// `since` of its trace, sent before the marker, has been taken too and
+  /// did not end the wait.
+  static void waitsOn(PtySession &pty, std::size_t since,
+                      std::string_view marker = Wheel) {
+    pty.send(marker);
+    std::optional<std::size_t> read = pty.waitForRead(marker, since);
+    ASSERT_TRUE(read);
+    std::optional<std::size_t> waiting = pty.waitForTrace("poll -1", *read);
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(pty.wroteBetween(MouseOff, since, *waiting));
+  }
   /// Clicks to close, then expects a clean end: status 0 and the
   /// terminal's settings as they were before tvx.
   static ProcessResult clickToClose(PtySession &pty) {
@@ -49,16 +72,46 @@ protected:
     EXPECT_TRUE(sameTermios(pty.before, pty.after));
     return r;
   }
+  /// How a test stops tvx, and what the shell does while it is stopped.
+  struct Stop {
+    bool ctrlZ = false;        // typed; else SIGSTOP from outside
+    bool shellInFront = false; // the shell takes the terminal's foreground
+    std::optional<termios> shellSettings{}; // and sets its own
+    bool readOutput = true;                 // tvx's output read meanwhile
+  };
+  /// The job's process: tvx, or what runs it under jobControl.
+  static pid_t job(PtySession &pty) {
+    return pty.jobPid() > 0 ? pty.jobPid() : pty.pid();
+  }
+  /// Stops tvx as `how` says, waits until it has stopped, then plays the
+  /// shell. Where the screen stood then.
+  static std::size_t stopJob(PtySession &pty, const Stop &how) {
+    if (how.ctrlZ)
+      pty.send("\x1a");
+    else
+      EXPECT_EQ(::kill(job(pty), SIGSTOP), 0);
+    // The terminal is given back just before the stop, so a SIGCONT sent
+    // earlier would be lost.
+    EXPECT_TRUE(pty.waitForProcessState(job(pty), 'T', how.readOutput));
+    if (how.shellInFront)
+      pty.foregroundToShell();
+    if (how.shellSettings)
+      pty.setSettings(*how.shellSettings);
+    return pty.screen().size();
+  }
+  /// SIGCONT to the job's process group, as `fg`, `bg` or `kill -CONT`.
+  static void continueJob(PtySession &pty) {
+    ASSERT_EQ(::kill(-::getpgid(job(pty)), SIGCONT), 0);
+  }
   /// Ctrl-Z gives the terminal back, reports off and the settings found,
   /// and the job stops; SIGCONT to it, as `fg` sends, takes the terminal
   /// again.
   static void ctrlZThenContinue(PtySession &pty) {
-    pty.send("\x1a");
-    ASSERT_TRUE(pty.waitFor(MouseOff));
-    EXPECT_TRUE(pty.waitForSettings(pty.before));
-    ASSERT_TRUE(pty.waitForStopped());
-    std::size_t stoppedAt = pty.screen().size();
-    ASSERT_EQ(::kill(-pty.foregroundGroup(), SIGCONT), 0);
+    std::size_t before = pty.screen().size();
+    std::size_t stoppedAt = stopJob(pty, {.ctrlZ = true});
+    ASSERT_TRUE(pty.waitFor(MouseOff, before));
+    EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
+    continueJob(pty);
     ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
   }
   TempDir dir;
@@ -66,12 +119,12 @@ protected:
 
 TEST_F(TerminalTest, ClosingPromptWaitsForAPress) {
   image([](D64Builder &b) { b.addFiles(2); });
-  PtySession pty(run());
+  PtySession pty(traced("read,poll,write"));
   ASSERT_TRUE(pty.waitFor(Prompt));
   ASSERT_TRUE(pty.waitFor(MouseOn));
   // Keys and the wheel do not end the wait; a button does.
-  pty.send("q\x1b[<64;1;1M");
-  EXPECT_FALSE(pty.endsWithin(300));
+  ASSERT_NO_FATAL_FAILURE(
+      waitsOn(pty, pty.trace().size(), "q" + std::string(Wheel)));
   pty.send(LeftPress);
   pty.send(LeftRelease);
   ProcessResult r = pty.finish();
@@ -261,19 +314,20 @@ TEST_F(TerminalTest, SignalsThatDoNotEndTvx) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     image();
-    PtySession::Options options = run();
+    PtySession::Options options = traced("read,poll,write");
     options.jobControl = c.jobControl;
     options.ignoredSignals = c.ignored;
     PtySession pty(options);
     ASSERT_TRUE(pty.waitFor(MouseOn));
     termios raw = pty.settings();
-    std::size_t before = pty.screen().size();
+    std::size_t since = pty.trace().size();
     if (c.typed.empty())
       pty.signal(c.sig);
     else
       pty.send(c.typed);
-    EXPECT_FALSE(pty.endsWithin(300));
-    EXPECT_EQ(pty.screen().find(MouseOff, before), std::string::npos);
+    // A signal sent is pending before tvx's next read returns, and a key's
+    // signal is raised before the keys after it are queued.
+    ASSERT_NO_FATAL_FAILURE(waitsOn(pty, since));
     EXPECT_TRUE(sameTermios(pty.settings(), raw));
     clickToClose(pty);
   }
@@ -285,12 +339,9 @@ TEST_F(TerminalTest, StopFromOutsideThenContinueTakesTheTerminalAgain) {
   ASSERT_TRUE(pty.waitFor(MouseOn));
   termios raw = pty.settings();
   ASSERT_FALSE(sameTermios(raw, pty.before));
-  pty.signal(SIGSTOP);
-  ASSERT_TRUE(pty.waitForStopped());
   // What a shell does when its job stops: its own settings back.
-  pty.setSettings(pty.before);
-  std::size_t stoppedAt = pty.screen().size();
-  pty.signal(SIGCONT);
+  std::size_t stoppedAt = stopJob(pty, {.shellSettings = pty.before});
+  continueJob(pty);
   EXPECT_TRUE(pty.waitForSettings(raw));
   ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
   clickToClose(pty);
@@ -341,23 +392,26 @@ TEST_F(TerminalTest, ContinuedInTheBackgroundThenBroughtForwardWithoutSignal) {
   // kill -STOP at a page stop, kill -CONT from elsewhere while the shell
   // holds the terminal, then `fg` as a shell that sends no second SIGCONT.
   image([](D64Builder &b) { b.addFiles(30); });
-  PtySession::Options options = run();
+  PtySession::Options options = traced("write,nanosleep");
   options.jobControl = true;
   PtySession pty(options);
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
   termios raw = pty.settings();
-  ASSERT_EQ(::kill(pty.jobPid(), SIGSTOP), 0);
-  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
-  pty.foregroundToShell();
-  pty.setSettings(pty.before); // the shell's own settings back
-  std::size_t stoppedAt = pty.screen().size();
-  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
-  ASSERT_TRUE(pty.waitForState(pty.jobPid(), false));
+  std::size_t stoppedAt =
+      stopJob(pty, {.shellInFront = true, .shellSettings = pty.before});
+  std::size_t since = pty.trace().size();
+  continueJob(pty);
   // In the background tvx leaves the shell's settings alone, and switches
-  // off the reports that would reach the shell's prompt.
-  EXPECT_TRUE(pty.waitFor(MouseOff, stoppedAt));
-  EXPECT_FALSE(pty.waitFor(MouseOn, stoppedAt, 300));
+  // off the reports that would reach the shell's prompt; then it looks
+  // whether it is in front, a pause between looks (the first pause may be
+  // what was left of the one it was stopped in), and takes nothing.
+  std::optional<std::size_t> looked = pty.waitForWrite(MouseOff, since);
+  ASSERT_TRUE(looked);
+  for (int look = 0; look < 3 && looked; ++look)
+    looked = pty.waitForTrace("nanosleep", *looked + 1);
+  ASSERT_TRUE(looked);
+  EXPECT_FALSE(pty.wroteBetween(MouseOn, since, *looked));
   EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
   pty.foregroundToJob();
   EXPECT_TRUE(pty.waitForSettings(raw));
@@ -383,7 +437,7 @@ TEST_F(TerminalTest, StartedInTheBackgroundStopsUntilBroughtForward) {
   EXPECT_EQ(pty.screen().find("Disk image"), std::string::npos);
   EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
   pty.foregroundToJob();
-  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  continueJob(pty);
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
   EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
@@ -440,7 +494,7 @@ TEST_F(TerminalTest, ASettingsCallFromTheBackgroundIsRefusedByTheKernel) {
   EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
   EXPECT_EQ(pty.screen().find("Disk image"), std::string::npos);
   pty.foregroundToJob();
-  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  continueJob(pty);
   ASSERT_TRUE(pty.waitFor(MouseOn));
   EXPECT_FALSE(sameTermios(pty.settings(), pty.before));
   clickToClose(pty);
@@ -454,15 +508,12 @@ TEST_F(TerminalTest, EndedBehindTheShellItSwitchesReportingOff) {
   options.jobControl = true;
   PtySession pty(options);
   ASSERT_TRUE(pty.waitFor(MouseOn));
-  ASSERT_EQ(::kill(pty.jobPid(), SIGSTOP), 0);
-  ASSERT_TRUE(pty.waitForState(pty.jobPid(), true));
-  pty.foregroundToShell();
   termios shell = pty.before;
   shell.c_cc[VKILL] = 0x0B; // the shell's own, not what tvx found
-  pty.setSettings(shell);
-  std::size_t stoppedAt = pty.screen().size();
+  std::size_t stoppedAt =
+      stopJob(pty, {.shellInFront = true, .shellSettings = shell});
   ASSERT_EQ(::kill(pty.jobPid(), SIGTERM), 0);
-  ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+  continueJob(pty);
   ProcessResult r = pty.finish();
   EXPECT_EQ(r.exitCode, 128 + SIGTERM); // as the stand-in shell reports it
   EXPECT_NE(pty.screen().find(MouseOff, stoppedAt), std::string::npos);
@@ -511,10 +562,8 @@ TEST_F(TerminalTest, AHangUpEndsTvxWhateverBecameOfSighup) {
     ASSERT_TRUE(pty.waitFor("-- More --"));
     ASSERT_TRUE(pty.waitFor(MouseOn));
     if (c.disowned) {
-      pty.send("\x1a");
-      ASSERT_TRUE(pty.waitForStopped());
-      pty.foregroundToShell();
-      ASSERT_EQ(::kill(pty.jobPid(), SIGCONT), 0);
+      stopJob(pty, {.ctrlZ = true, .shellInFront = true});
+      continueJob(pty);
       ASSERT_TRUE(pty.waitForState(pty.jobPid(), false));
     }
     pty.hangUp();
@@ -535,10 +584,9 @@ TEST_F(TerminalTest, ContinuedWhileWritingItTakesTheTerminalAtOnce) {
   // Asleep: in its write, since without a wait for keys or buttons there
   // is nothing else to sleep in.
   ASSERT_TRUE(pty.waitForProcessState(pty.pid(), 'S', false));
-  pty.signal(SIGSTOP);
-  ASSERT_TRUE(pty.waitForProcessState(pty.pid(), 'T', false));
-  pty.setSettings(pty.before); // as a shell does when its job stops
-  pty.signal(SIGCONT);
+  // As a shell does when its job stops: its own settings back.
+  stopJob(pty, {.shellSettings = pty.before, .readOutput = false});
+  continueJob(pty);
   EXPECT_TRUE(pty.waitForSettings(raw, false));
   ASSERT_TRUE(pty.waitFor(Prompt));
   ASSERT_TRUE(pty.waitFor(MouseOn, pty.screen().find(Prompt)));
@@ -576,12 +624,12 @@ TEST_F(TerminalTest, LeadingItsOwnSessionCtrlZChangesNothing) {
   // As `ssh -t host tvx games`: the kernel discards stop signals for an
   // orphaned group, so tvx keeps the terminal and the run goes on.
   image();
-  PtySession pty(run());
+  PtySession pty(traced("read,poll,write"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
   termios raw = pty.settings();
-  std::size_t before = pty.screen().size();
+  std::size_t since = pty.trace().size();
   pty.send("\x1a");
-  EXPECT_FALSE(pty.waitFor(MouseOff, before, 300));
+  ASSERT_NO_FATAL_FAILURE(waitsOn(pty, since));
   EXPECT_TRUE(sameTermios(pty.settings(), raw));
   clickToClose(pty);
 }
@@ -801,14 +849,21 @@ TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
 TEST_F(TerminalTest, AClickWithinThePauseIsForgotten) {
   // Two page stops; one click at the first must not also pass the second.
   image([](D64Builder &b) { b.addFiles(50); });
-  PtySession pty(run());
+  PtySession pty(traced("write,poll"));
   ASSERT_TRUE(pty.waitFor("-- More --"));
   ASSERT_TRUE(pty.waitFor(MouseOn));
+  std::size_t since = pty.trace().size();
   pty.send(Click);
-  ASSERT_TRUE(pty.waitFor("\"FILE44\""));
+  // At the second stop tvx waits for a button with nothing more written.
+  std::optional<std::size_t> stop = pty.waitForWrite("\"FILE44\"", since);
+  ASSERT_TRUE(stop);
+  stop = pty.waitForWrite("-- More --", *stop);
+  ASSERT_TRUE(stop);
+  std::optional<std::size_t> waiting = pty.waitForTrace("poll -1", *stop);
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(pty.wroteBetween("\"FILE45\"", *stop, *waiting));
   std::size_t secondStop = pty.screen().find("\"FILE44\"");
-  ASSERT_TRUE(pty.waitFor("-- More --", secondStop));
-  EXPECT_FALSE(pty.waitFor("\"FILE45\"", secondStop, 400));
+  ASSERT_NE(secondStop, std::string::npos);
   pty.send(Click);
   ASSERT_TRUE(pty.waitFor("\"FILE45\"", secondStop));
   ASSERT_TRUE(pty.waitFor(Prompt));

@@ -10,8 +10,12 @@
 // open, lstat and opendir the start of the path. WAY is EINTR, EIO, EAGAIN,
 // EBADF or ENOENT (-1 with that errno); SHORT or ZERO for read, write and
 // pread (half the bytes asked for, or none); or for tcgetpgrp OWN (the
-// answer that tvx's own group is in front, whoever is). Built for the tests
-// only.
+// answer that tvx's own group is in front, whoever is). TVX_TRACE names
+// calls, separated by commas, each of which writes a line to standard error
+// before it is made: its name, for write the bytes it writes and for poll
+// its timeout; a read's line comes after it, with the bytes it got (line
+// ends and backslashes escaped). So a test can tell what tvx did, and in
+// what order, without looking at the clock. Built for the tests only.
 #include "base/posix/system_calls.h"
 #include "driver/process_setup.h"
 #include "driver/run_program.h"
@@ -42,6 +46,27 @@ struct Fault {
 };
 
 std::vector<Fault> faults;
+std::vector<std::string> traced;
+
+/// Writes the call's name, and what it writes, to standard error where
+/// the call is traced.
+void trace(std::string_view call, std::string_view bytes = {}) {
+  for (const std::string &name : traced) {
+    if (name != call)
+      continue;
+    std::string line(call);
+    if (!bytes.empty())
+      line.push_back(' ');
+    for (char c : bytes)
+      line += c == '\n'   ? "\\n"
+              : c == '\r' ? "\\r"
+              : c == '\\' ? "\\\\"
+                          : std::string(1, c);
+    line.push_back('\n');
+    SystemCalls.write(STDERR_FILENO, line.data(), line.size());
+    return;
+  }
+}
 
 bool isTarget(const std::string &target, int fd) {
   if (target == "any")
@@ -61,6 +86,8 @@ bool isTarget(const std::string &target, int fd) {
 
 /// The fault this call meets, if any, with errno set for it.
 const Fault *faultFor(std::string_view call, int fd, const char *path) {
+  if (call != "write" && call != "read" && call != "poll")
+    trace(call);
   for (Fault &fault : faults) {
     if (fault.call != call)
       continue;
@@ -153,11 +180,20 @@ void readFaults(const char *text) {
 void installFaults() {
   auto &calls = tvx::sys::calls;
   calls.read = [](int fd, void *into, std::size_t size) -> ssize_t {
-    return transfer("read", fd, size, [&](std::size_t n) {
+    ssize_t got = transfer("read", fd, size, [&](std::size_t n) {
       return SystemCalls.read(fd, into, n);
     });
+    if (got > 0) {
+      int error = errno;
+      trace("read", std::string_view(static_cast<const char *>(into),
+                                     static_cast<std::size_t>(got)));
+      errno = error;
+    }
+    return got;
   };
   calls.write = [](int fd, const void *from, std::size_t size) -> ssize_t {
+    if (fd != STDERR_FILENO)
+      trace("write", std::string_view(static_cast<const char *>(from), size));
     return transfer("write", fd, size, [&](std::size_t n) {
       return SystemCalls.write(fd, from, n);
     });
@@ -178,6 +214,7 @@ void installFaults() {
     return SystemCalls.close(fd);
   };
   calls.poll = [](pollfd *fds, nfds_t count, int timeoutMs) {
+    trace("poll", std::to_string(timeoutMs));
     return count > 0 && fails("poll", fds[0].fd)
                ? -1
                : SystemCalls.poll(fds, count, timeoutMs);
@@ -251,10 +288,20 @@ void installFaults() {
   };
 }
 
+void readTraces(const char *text) {
+  std::string_view rest = text ? text : "";
+  while (!rest.empty()) {
+    std::string_view one = rest.substr(0, rest.find(','));
+    rest.remove_prefix(std::min(rest.size(), one.size() + 1));
+    traced.emplace_back(one);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   readFaults(std::getenv("TVX_FAULTS"));
+  readTraces(std::getenv("TVX_TRACE"));
   installFaults();
   tvx::prepareProcess();
   return tvx::runProgram(tvx::commandArguments(argc, argv));

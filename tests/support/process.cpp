@@ -453,6 +453,89 @@ bool PtySession::waitUntil(const std::function<bool()> &done, bool readOutput) {
   }
 }
 
+std::vector<std::string> PtySession::trace() const {
+  std::string text = readFile(errorsDir_.file("errors"));
+  // A line still being written is not yet in the trace.
+  text.erase(text.rfind('\n') + 1);
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::optional<std::size_t>
+PtySession::waitInTrace(const std::function<std::optional<std::size_t>(
+                            const std::vector<std::string> &)> &find) {
+  std::optional<std::size_t> found;
+  waitUntil(
+      [&] {
+        // Once the program has ended its trace is whole: one last look.
+        bool ended = ended_ || reap(false);
+        found = find(trace());
+        return found || ended;
+      },
+      true);
+  return found;
+}
+
+std::optional<std::size_t> PtySession::waitForTrace(std::string_view call,
+                                                    std::size_t from) {
+  return waitInTrace(
+      [&](const std::vector<std::string> &lines) -> std::optional<std::size_t> {
+        for (std::size_t i = from; i < lines.size(); ++i)
+          if (lines[i].starts_with(call))
+            return i;
+        return std::nullopt;
+      });
+}
+
+namespace {
+
+/// What a traced read or write moved, its escapes undone.
+std::string tracedBytes(std::string_view line, std::string_view call) {
+  std::string bytes;
+  if (!line.starts_with(call) || line.size() <= call.size() ||
+      line[call.size()] != ' ')
+    return bytes;
+  line.remove_prefix(call.size() + 1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      char escaped = line[++i];
+      bytes += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    } else {
+      bytes += line[i];
+    }
+  }
+  return bytes;
+}
+
+} // namespace
+
+std::optional<std::size_t> PtySession::waitForTransfer(std::string_view call,
+                                                       std::string_view bytes,
+                                                       std::size_t from) {
+  return waitInTrace(
+      [&](const std::vector<std::string> &lines) -> std::optional<std::size_t> {
+        std::string moved;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+          moved += tracedBytes(lines[i], call);
+          if (moved.find(bytes) != std::string::npos)
+            return i;
+        }
+        return std::nullopt;
+      });
+}
+
+bool PtySession::wroteBetween(std::string_view text, std::size_t from,
+                              std::size_t to) const {
+  std::vector<std::string> lines = trace();
+  std::string written;
+  for (std::size_t i = from; i < std::min(to, lines.size()); ++i)
+    written += tracedBytes(lines[i], "write");
+  return written.find(text) != std::string::npos;
+}
+
 bool PtySession::waitForState(pid_t pid, bool stopped) {
   return waitUntil(
       [&] {
@@ -558,20 +641,10 @@ bool PtySession::waitForSettingsOtherThan(const termios &old) {
 
 pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
 
-bool PtySession::waitForStopped() {
-  // The job's leader has the group's number.
-  return waitForState(foregroundGroup(), true);
-}
-
 bool PtySession::waitFor(std::string_view text, std::size_t from) {
-  return waitFor(text, from, SafetyNetMs);
-}
-
-bool PtySession::waitFor(std::string_view text, std::size_t from,
-                         int timeoutMs) {
   auto start = std::chrono::steady_clock::now();
   while (screen_.find(text, from) == std::string::npos) {
-    int left = timeoutMs - msSince(start);
+    int left = SafetyNetMs - msSince(start);
     if (left <= 0)
       return false;
     readSome(std::min(left, 50));
@@ -590,19 +663,6 @@ bool PtySession::reap(bool block) {
     return false;
   maxRssKb_ = usage.ru_maxrss;
   ended_ = true;
-  return true;
-}
-
-bool PtySession::endsWithin(int timeoutMs) {
-  auto start = std::chrono::steady_clock::now();
-  while (!ended_) {
-    if (reap(false))
-      break;
-    int left = timeoutMs - msSince(start);
-    if (left <= 0)
-      return false;
-    readSome(std::min(left, 20));
-  }
   return true;
 }
 

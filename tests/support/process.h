@@ -122,12 +122,32 @@ public:
   void sendOther(std::string_view bytes);
   /// Reads what the terminal receives until `text` is among it; false when
   /// the safety net runs out or the program ends first.
+  /// Nothing waits for something not to come: on a loaded machine such a
+  /// wait passes whatever the program does; a traced run shows instead.
   bool waitFor(std::string_view text, std::size_t from = 0);
-  /// The same with a deadline of `timeoutMs`: for showing that something
-  /// does not come, where the wrong program would send it at once.
-  bool waitFor(std::string_view text, std::size_t from, int timeoutMs);
-  /// Whether the program ends within `timeoutMs`, used the same way.
-  bool endsWithin(int timeoutMs);
+  /// The calls a program run as faulty_tvx with TVX_TRACE has made so far,
+  /// a line each: the call's name, what a read or write moved, a poll's
+  /// timeout.
+  std::vector<std::string> trace() const;
+  /// Waits, reading its output meanwhile, until a traced call from line
+  /// `from` of the trace on starts with `call`: a point the program must
+  /// reach; the trace says what it did before. Its line, or none.
+  std::optional<std::size_t> waitForTrace(std::string_view call,
+                                          std::size_t from = 0);
+  /// The same until the reads traced from line `from` on have taken
+  /// `bytes`: the line of the read that took the last of them.
+  std::optional<std::size_t> waitForRead(std::string_view bytes,
+                                         std::size_t from) {
+    return waitForTransfer("read", bytes, from);
+  }
+  /// The same for writes.
+  std::optional<std::size_t> waitForWrite(std::string_view bytes,
+                                          std::size_t from) {
+    return waitForTransfer("write", bytes, from);
+  }
+  /// Whether a write traced in lines [from, to) wrote `text`.
+  bool wroteBetween(std::string_view text, std::size_t from,
+                    std::size_t to) const;
   /// The terminal's settings now.
   termios settings() const;
   void setSettings(const termios &settings);
@@ -142,9 +162,6 @@ public:
   bool waitForSettingsOtherThan(const termios &old);
   /// The terminal's foreground process group (tvx's, under jobControl).
   pid_t foregroundGroup() const;
-  /// Waits until the foreground job has actually stopped: the terminal is
-  /// given back just before the stop, so a SIGCONT sent earlier is lost.
-  bool waitForStopped();
   /// Under jobControl: the job's process (tvx), and the stand-in shell
   /// moving the terminal's foreground to itself or to the job, as `bg`
   /// after a stop and `fg` do, without sending any signal to the job.
@@ -171,6 +188,14 @@ public:
   termios after{};
 
 private:
+  /// Waits, reading the output, until `find` finds a line in the trace or
+  /// the program has ended.
+  std::optional<std::size_t>
+  waitInTrace(const std::function<std::optional<std::size_t>(
+                  const std::vector<std::string> &)> &find);
+  std::optional<std::size_t> waitForTransfer(std::string_view call,
+                                             std::string_view bytes,
+                                             std::size_t from);
   bool readSome(int timeoutMs);
   void answerWhenDue();
   /// Collects the program's end (and its peak memory) if it has ended.
