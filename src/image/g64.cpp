@@ -110,13 +110,16 @@ public:
     const std::size_t size = bytes_.size();
     for (std::size_t i = 0; i < size; ++i) {
       std::uint8_t byte = bytes_[i];
-      // A stretch with no sync in it, and none that runs into it, is passed
-      // by a word at a time; the ones it ends with are counted from its last
-      // bytes, which hold fewer than a sync's.
-      while (i + WordBytes <= size &&
-             ones + static_cast<std::size_t>(std::countl_one(byte)) <
-                 SyncBits &&
-             !holdsSync(bitsFrom(bytes_.data() + i))) {
+      // A stretch with no sync in it, and none that runs into it (the ones
+      // from before and those the stretch starts with, which may pass its
+      // first byte), is passed by a word at a time; the ones it ends with
+      // are counted from its last bytes, which hold fewer than a sync's.
+      while (i + WordBytes <= size) {
+        std::uint64_t word = bitsFrom(bytes_.data() + i);
+        if (ones + static_cast<std::size_t>(std::countl_one(word)) >=
+                SyncBits ||
+            holdsSync(word))
+          break;
         std::uint8_t last = bytes_[i + SkippedBytes - 1];
         ones = static_cast<std::size_t>(std::countr_one(last));
         if (last == AllOnes)

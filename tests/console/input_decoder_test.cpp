@@ -85,6 +85,10 @@ TEST(InputDecoder, Shapes) {
       {"overlong report is nothing",
        "\x1b[<" + std::string(40, '0') + ";1;1M",
        {}},
+      // Cut to its first 32 parameter bytes it would read as a press.
+      {"overlong report whose cut fields parse is nothing",
+       "\x1b[<0;1;" + std::string(40, '0') + "1M",
+       {}},
       {"overlong release is nothing",
        "\x1b[<0;1;" + std::string(40, '9') + "m",
        {}},

@@ -391,39 +391,46 @@ TEST_F(TerminalTest, InputThatIsNotTheKeyboardIsReadLikeAFile) {
 TEST_F(TerminalTest, ContinuedInTheBackgroundThenBroughtForwardWithoutSignal) {
   // kill -STOP at a page stop, kill -CONT from elsewhere while the shell
   // holds the terminal, then `fg` as a shell that sends no second SIGCONT.
-  image([](D64Builder &b) { b.addFiles(30); });
-  PtySession::Options options = traced("write,nanosleep");
-  options.jobControl = true;
-  PtySession pty(options);
-  ASSERT_TRUE(pty.waitFor("-- More --"));
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  termios raw = pty.settings();
-  std::size_t stoppedAt =
-      stopJob(pty, {.shellInFront = true, .shellSettings = pty.before});
-  std::size_t since = pty.trace().size();
-  continueJob(pty);
-  // In the background tvx leaves the shell's settings alone, and switches
-  // off the reports that would reach the shell's prompt; then it looks
-  // whether it is in front, a pause between looks (the first pause may be
-  // what was left of the one it was stopped in), and takes nothing.
-  std::optional<std::size_t> looked = pty.waitForWrite(MouseOff, since);
-  ASSERT_TRUE(looked);
-  for (int look = 0; look < 3 && looked; ++look)
-    looked = pty.waitForTrace("nanosleep", *looked + 1);
-  ASSERT_TRUE(looked);
-  EXPECT_FALSE(pty.wroteBetween(MouseOn, since, *looked));
-  EXPECT_TRUE(sameTermios(pty.settings(), pty.before));
-  pty.foregroundToJob();
-  EXPECT_TRUE(pty.waitForSettings(raw));
-  ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
-  pty.send(Click);
-  ASSERT_TRUE(pty.waitFor(Prompt));
-  pty.send(LeftPress);
-  ProcessResult r = pty.finish();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
-  EXPECT_TRUE(sameTermios(pty.before, pty.after));
-  EXPECT_EQ(pty.pendingInput(), "");
+  for (bool tostop : {false, true}) {
+    SCOPED_TRACE(tostop ? "the shell sets TOSTOP" : "no TOSTOP");
+    image([](D64Builder &b) { b.addFiles(30); });
+    PtySession::Options options = traced("write,nanosleep");
+    options.jobControl = true;
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor("-- More --"));
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    termios raw = pty.settings();
+    termios shell = pty.before; // the shell's own settings back
+    if (tostop)
+      shell.c_lflag |= TOSTOP;
+    std::size_t stoppedAt =
+        stopJob(pty, {.shellInFront = true, .shellSettings = shell});
+    std::size_t since = pty.trace().size();
+    continueJob(pty);
+    // In the background tvx leaves the shell's settings alone, and
+    // switches off the reports that would reach the shell's prompt, unless
+    // a write from there would stop it; then it looks whether it is in
+    // front, a pause between looks (the first pause may be what was left
+    // of the one it was stopped in), and takes nothing.
+    std::optional<std::size_t> looked = since;
+    for (int look = 0; look < 3 && looked; ++look)
+      looked = pty.waitForTrace("nanosleep", *looked + 1);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(pty.wroteBetween(MouseOff, since, *looked), !tostop);
+    EXPECT_FALSE(pty.wroteBetween(MouseOn, since, *looked));
+    EXPECT_TRUE(sameTermios(pty.settings(), shell));
+    pty.foregroundToJob();
+    EXPECT_TRUE(pty.waitForSettings(raw));
+    ASSERT_TRUE(pty.waitFor(MouseOn, stoppedAt));
+    pty.send(Click);
+    ASSERT_TRUE(pty.waitFor(Prompt));
+    pty.send(LeftPress);
+    ProcessResult r = pty.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("BLOCKS FREE"), std::string::npos);
+    EXPECT_TRUE(sameTermios(pty.before, pty.after));
+    EXPECT_EQ(pty.pendingInput(), "");
+  }
 }
 
 TEST_F(TerminalTest, StartedInTheBackgroundStopsUntilBroughtForward) {
@@ -620,18 +627,36 @@ TEST_F(TerminalTest, SignalsDuringTheRestoreFindNothingToTakeAgain) {
   }
 }
 
-TEST_F(TerminalTest, LeadingItsOwnSessionCtrlZChangesNothing) {
-  // As `ssh -t host tvx games`: the kernel discards stop signals for an
-  // orphaned group, so tvx keeps the terminal and the run goes on.
-  image();
-  PtySession pty(traced("read,poll,write"));
-  ASSERT_TRUE(pty.waitFor(MouseOn));
-  termios raw = pty.settings();
-  std::size_t since = pty.trace().size();
-  pty.send("\x1a");
-  ASSERT_NO_FATAL_FAILURE(waitsOn(pty, since));
-  EXPECT_TRUE(sameTermios(pty.settings(), raw));
-  clickToClose(pty);
+TEST_F(TerminalTest, InAnOrphanedGroupCtrlZChangesNothing) {
+  // The kernel discards stop signals for an orphaned group, so tvx keeps
+  // the terminal and the run goes on: as `ssh -t host tvx games`, where tvx
+  // leads the session, and `ssh -t host 'tvx games; echo'`, where the shell
+  // that leads it holds tvx in its own group, and tvx looks up its parents.
+  for (bool underAShell : {false, true}) {
+    SCOPED_TRACE(underAShell ? "under a shell" : "leading the session");
+    image();
+    PtySession::Options options = traced("read,poll,write");
+    if (underAShell)
+      options.command = {"/bin/sh", "-c",
+                         std::string(faultyTvxBinary()) + " t; echo after"};
+    PtySession pty(options);
+    ASSERT_TRUE(pty.waitFor(MouseOn));
+    termios raw = pty.settings();
+    std::size_t since = pty.trace().size();
+    std::size_t shown = pty.screen().size();
+    pty.send("\x1a");
+    if (underAShell && !support_facts::programFindsParents()) {
+      // It cannot tell, and gives the terminal back for a stop that does
+      // not come: the next wait takes it again.
+      ASSERT_TRUE(pty.waitFor(MouseOff, shown));
+      EXPECT_TRUE(pty.waitFor(MouseOn, pty.screen().find(MouseOff, shown)));
+      EXPECT_TRUE(pty.waitForSettings(raw));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(waitsOn(pty, since));
+    }
+    EXPECT_TRUE(sameTermios(pty.settings(), raw));
+    clickToClose(pty);
+  }
 }
 
 TEST_F(TerminalTest, TheHeaderShowsBeforeABlockingReadOfStandardInput) {

@@ -33,6 +33,12 @@ TEST(SectorOffset, FollowsTheDriveLayout) {
       {D64Layout, 1, 21, std::nullopt},
       {D64Layout, 31, 17, std::nullopt},
       {D64Layout, 0, 255, std::nullopt},
+      // A 1581: 40 sectors on each of 80 tracks, the last one too.
+      {D81Layout, 40, 0, 39 * 40 * 256},
+      {D81Layout, 80, 0, 79 * 40 * 256},
+      {D81Layout, 80, 39, 819200 - 256},
+      {D81Layout, 80, 40, std::nullopt},
+      {D81Layout, 81, 0, std::nullopt},
       // An 8050: 29, 27, 25 and 23 sectors; the header on track 39.
       {D80Layout, 1, 28, 28 * 256},
       {D80Layout, 39, 0, 38 * 29 * 256},

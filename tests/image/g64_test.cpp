@@ -92,6 +92,27 @@ TEST(G64, DamageAndBounds) {
        [](G64Builder &g) { g.rotate(18, 3000).rotate(42, 5); },
        {}},
       {"syncs found bit by bit", [](G64Builder &g) { g.shiftBits(18, 3); }, {}},
+      // A sync of exactly ten ones falls across two bytes in every way
+      // there is (3 and 7 among them), on one track or another.
+      {"the shortest syncs, at every bit",
+       [](G64Builder &g) {
+         g.syncBits(10);
+         for (unsigned t = 1; t <= 42; ++t)
+           g.shiftBits(t, t % 8);
+       },
+       {}},
+      {"nine ones are no sync", [](G64Builder &g) { g.syncBits(9); },
+       wholeTracks(1, 42)},
+      // 18/0's sync and header block end the track; its data block starts it.
+      {"the data block of the last header round the end of the track",
+       [](G64Builder &g) { g.rotate(18, 24); },
+       {}},
+      {"a header block naming another track",
+       [](G64Builder &g) { g.otherTrackInHeader(18, 4); },
+       {{18, 4}}},
+      {"a data block without its mark",
+       [](G64Builder &g) { g.wrongDataMark(18, 5); },
+       {{18, 5}}},
       {"a track offset past the end of the file",
        [](G64Builder &g) { g.trackOffset(20, 0x7FFFFFFF); },
        wholeTracks(20, 20)},
@@ -102,6 +123,11 @@ TEST(G64, DamageAndBounds) {
       // The last track: its data runs to the end of the file, cut there.
       {"a track length of 65535",
        [](G64Builder &g) { g.trackLength(42, 65535); },
+       {}},
+      // Cut, not filled: the sync that the end holds runs round into the
+      // header block at the start.
+      {"a track length past the end of the file, a sync round its end",
+       [](G64Builder &g) { g.rotate(42, 5).trackLength(42, 65535); },
        {}},
       {"entries from the track count on do not exist",
        [](G64Builder &g) { g.trackCount(36); }, wholeTracks(19, 42)},

@@ -84,27 +84,36 @@ std::vector<std::uint8_t> G64Builder::encodeTrack(unsigned track) const {
   std::uint8_t id1 = d64_[offsetOf(18, 0) + 162];
   std::uint8_t id2 = d64_[offsetOf(18, 0) + 163];
   BitWriter w;
+  auto sync = [&] {
+    if (!syncOnes_) {
+      for (std::size_t i = 0; i < SyncBytes; ++i)
+        w.byte(0xFF);
+      return;
+    }
+    w.bits(0, 1); // the gap before ends in a 1
+    w.bits((1u << *syncOnes_) - 1, *syncOnes_);
+  };
   for (unsigned s = 0; s < sectorsOn(track); ++s) {
     const std::uint8_t *data = &d64_[offsetOf(track, s)];
     if (!listed(dropped_, track, s)) {
-      for (std::size_t i = 0; i < SyncBytes; ++i)
-        w.byte(0xFF);
-      std::uint8_t sum = static_cast<std::uint8_t>(s ^ track ^ id1 ^ id2);
-      for (std::uint8_t b :
-           {std::uint8_t{0x08}, sum, std::uint8_t(s), std::uint8_t(track), id2,
-            id1, std::uint8_t{0x0F}, std::uint8_t{0x0F}})
+      sync();
+      std::uint8_t named = listed(otherTrack_, track, s)
+                               ? static_cast<std::uint8_t>(track + 1)
+                               : static_cast<std::uint8_t>(track);
+      std::uint8_t sum = static_cast<std::uint8_t>(s ^ named ^ id1 ^ id2);
+      for (std::uint8_t b : {std::uint8_t{0x08}, sum, std::uint8_t(s), named,
+                             id2, id1, std::uint8_t{0x0F}, std::uint8_t{0x0F}})
         w.gcr(b);
       for (std::size_t i = 0; i < HeaderGap; ++i)
         w.byte(GapByte);
     }
-    for (std::size_t i = 0; i < SyncBytes; ++i)
-      w.byte(0xFF);
+    sync();
     std::uint8_t checksum = 0;
     for (int i = 0; i < 256; ++i)
       checksum ^= data[i];
     if (listed(badSums_, track, s))
       checksum ^= 0xFF;
-    w.gcr(0x07);
+    w.gcr(listed(wrongMark_, track, s) ? 0x05 : 0x07);
     for (int i = 0; i < 256; ++i) {
       if (i == 100 && listed(damaged_, track, s)) {
         w.bits(0, 10); // no nibble has the code 00000
@@ -137,6 +146,21 @@ G64Builder &G64Builder::badChecksum(unsigned track, unsigned sector) {
 
 G64Builder &G64Builder::damageData(unsigned track, unsigned sector) {
   return mark(damaged_, track, sector);
+}
+
+G64Builder &G64Builder::otherTrackInHeader(unsigned track, unsigned sector) {
+  return mark(otherTrack_, track, sector);
+}
+
+G64Builder &G64Builder::wrongDataMark(unsigned track, unsigned sector) {
+  return mark(wrongMark_, track, sector);
+}
+
+G64Builder &G64Builder::syncBits(unsigned ones) {
+  syncOnes_ = ones;
+  for (unsigned t = 1; t <= tracks_; ++t)
+    data_[t - 1].bytes = encodeTrack(t);
+  return *this;
 }
 
 G64Builder &G64Builder::secondCopy(unsigned track, unsigned sector) {

@@ -26,6 +26,13 @@ public:
   G64Builder &secondCopy(unsigned track, unsigned sector);
   /// Turns the track round by `bytes`, so that blocks run past its end.
   G64Builder &rotate(unsigned track, std::size_t bytes);
+  /// A header block that names another track: the sector is missing.
+  G64Builder &otherTrackInHeader(unsigned track, unsigned sector);
+  /// A data block with a mark other than 07: the sector is missing.
+  G64Builder &wrongDataMark(unsigned track, unsigned sector);
+  /// Syncs of `ones` 1 bits after a 0 bit on every track, in place of the
+  /// 40 a drive writes; then the blocks no longer start on whole bytes.
+  G64Builder &syncBits(unsigned ones);
   /// Shifts the whole track by a few bits: syncs are found bit by bit.
   G64Builder &shiftBits(unsigned track, unsigned bits);
 
@@ -51,7 +58,8 @@ private:
   std::vector<std::uint8_t> d64_;
   unsigned tracks_;
   std::vector<Track> data_; // index 0 is track 1
-  SectorList dropped_, badSums_, damaged_;
+  SectorList dropped_, badSums_, damaged_, otherTrack_, wrongMark_;
+  std::optional<unsigned> syncOnes_;
   std::optional<std::uint8_t> trackCount_;
 };
 

@@ -42,6 +42,8 @@ std::vector<int> systemsOwnEndingSignals() {
 
 std::vector<int> beyondTheProgramsFacts() { return {}; }
 
+bool programFindsParents() { return true; }
+
 std::string signalName(int sig) {
   if (const char *name = ::sigabbrev_np(sig))
     return name;

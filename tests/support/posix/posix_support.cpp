@@ -66,6 +66,8 @@ std::vector<int> systemsOwnEndingSignals() {
 #endif
 }
 
+bool programFindsParents() { return false; }
+
 std::vector<int> beyondTheProgramsFacts() {
   // What a system adds to POSIX's list, which the fallback does not know;
   // on Linux, where it is built for the tests, these two.

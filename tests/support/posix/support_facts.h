@@ -34,6 +34,10 @@ std::vector<int> systemsOwnEndingSignals();
 /// system's own where it takes those of any POSIX system.
 std::vector<int> beyondTheProgramsFacts();
 
+/// Whether the program's facts look up a process's parent, as Linux's do
+/// and POSIX alone cannot.
+bool programFindsParents();
+
 /// A name for a test of signal `sig`: its abbreviation where the system
 /// has one, else its number.
 std::string signalName(int sig);
