@@ -1,4 +1,5 @@
-// Decoding of keys, SGR and legacy mouse reports and status answers.
+// Decoding of keys, SGR and legacy mouse reports and the terminal's
+// attributes.
 #include "console/input_decoder.h"
 
 #include <array>
@@ -91,7 +92,7 @@ bool parseSgr(std::string_view params, unsigned &code) {
 
 /// The sequences that are not keys, by their parameters and final byte;
 /// every other complete sequence is one key that is no character.
-enum class CsiMeaning { SgrPress, SgrRelease, StatusOk };
+enum class CsiMeaning { SgrPress, SgrRelease, Attributes };
 struct CsiShape {
   std::string_view params;
   bool paramsArePrefix; // else they must be all the parameters
@@ -102,7 +103,7 @@ constexpr std::string_view SgrMarker = "<";
 constexpr CsiShape CsiShapes[] = {
     {SgrMarker, true, 'M', CsiMeaning::SgrPress},
     {SgrMarker, true, 'm', CsiMeaning::SgrRelease},
-    {"0", false, 'n', CsiMeaning::StatusOk},
+    {"?", true, 'c', CsiMeaning::Attributes},
 };
 
 const CsiShape *csiShapeOf(std::string_view params, std::uint8_t final) {
@@ -233,9 +234,12 @@ void InputDecoder::inLegacyMouse(std::uint8_t byte,
 void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
   const CsiShape *shape = csiShapeOf(params_, final);
   if (overlong_) {
-    // A mouse report too long for its fields is none, and no key either.
-    if (!shape || shape->meaning == CsiMeaning::StatusOk)
+    // A mouse report too long for its fields is none, and no key either;
+    // a terminal with many features lists them all in its attributes.
+    if (!shape)
       out.push_back({InputEvent::Kind::SequenceKey, SequenceKeyCode});
+    else if (shape->meaning == CsiMeaning::Attributes)
+      out.push_back({InputEvent::Kind::Attributes});
     return;
   }
   if (!shape) {
@@ -244,8 +248,8 @@ void InputDecoder::finishCsi(std::uint8_t final, std::vector<InputEvent> &out) {
   }
   unsigned code = 0;
   switch (shape->meaning) {
-  case CsiMeaning::StatusOk:
-    out.push_back({InputEvent::Kind::StatusOk});
+  case CsiMeaning::Attributes:
+    out.push_back({InputEvent::Kind::Attributes});
     return;
   case CsiMeaning::SgrPress:
   case CsiMeaning::SgrRelease:

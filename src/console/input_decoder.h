@@ -1,5 +1,5 @@
 // The terminal's input byte stream turned into keys, mouse reports and
-// status answers.
+// the terminal's answer to the attributes query.
 #pragma once
 
 #include "console/input_state.h"

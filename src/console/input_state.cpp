@@ -20,8 +20,8 @@ void InputState::apply(const InputEvent &event) {
   case InputEvent::Kind::ReleaseAll:
     held_ = 0;
     return;
-  case InputEvent::Kind::StatusOk:
-    statusSeen_ = true;
+  case InputEvent::Kind::Attributes:
+    attributesSeen_ = true;
     return;
   }
 }

@@ -24,7 +24,7 @@ struct InputEvent {
     ButtonPress, // `value` is the button's driver bit
     ButtonRelease,
     ReleaseAll, // a release that names no button
-    StatusOk,   // the terminal's answer to a status query
+    Attributes, // the terminal's answer to the device attributes query
   };
   Kind kind;
   std::uint8_t value = 0; // the key code or the button bit
@@ -53,8 +53,11 @@ public:
   /// made within it.
   void forgetPresses() { pressed_ = 0; }
 
-  bool statusSeen() const { return statusSeen_; }
-  void clearStatus() { statusSeen_ = false; }
+  /// The buttons held down now, pressed and not yet released.
+  std::uint8_t held() const { return held_; }
+
+  bool attributesSeen() const { return attributesSeen_; }
+  void clearAttributes() { attributesSeen_ = false; }
   void clearKeys() { keyCount_ = 0; }
   std::size_t keyCount() const { return keyCount_; }
 
@@ -65,7 +68,7 @@ private:
   std::size_t keyCount_ = 0;
   std::uint8_t held_ = 0;
   std::uint8_t pressed_ = 0;
-  bool statusSeen_ = false;
+  bool attributesSeen_ = false;
 };
 
 } // namespace tvx

@@ -26,6 +26,8 @@ constexpr std::string_view Prompt = "Press any mouse button to close";
 constexpr std::string_view Wheel = "\x1b[<64;1;1M";
 // A fast click: press and release in one read.
 const std::string Click = std::string(LeftPress) + std::string(LeftRelease);
+// What tvx asks the terminal before it ends.
+constexpr std::string_view AttributesQuery = "\x1b[c";
 
 class TerminalTest : public testing::Test {
 protected:
@@ -860,7 +862,7 @@ TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
     SCOPED_TRACE(c.what);
     image();
     PtySession::Options options = run();
-    options.statusAnswerDelayMs = c.answerDelayMs;
+    options.answerDelayMs = c.answerDelayMs;
     options.afterMouseOff = c.inFlight;
     PtySession pty(options);
     ASSERT_TRUE(pty.waitFor(MouseOn));
@@ -869,6 +871,36 @@ TEST_F(TerminalTest, NothingOfTheTerminalsAnswersIsLeftForTheShell) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(pty.pendingInput(), "");
   }
+}
+
+TEST_F(TerminalTest, TheClosingClicksReleaseIsTakenBeforeTheFence) {
+  // A multiplexer answers the fence itself, at once, while the release of
+  // the closing click is still on its way from the terminal behind it: it
+  // comes once tvx has read the press, waits for more, and has read the
+  // answer if it asked.
+  image();
+  PtySession pty(traced("read,poll,write"));
+  ASSERT_TRUE(pty.waitFor(MouseOn));
+  std::size_t since = pty.trace().size();
+  pty.send(LeftPress);
+  std::optional<std::size_t> waiting = pty.waitForRead(LeftPress, since);
+  // A wait for more, not a look at what else is there.
+  do {
+    ASSERT_TRUE(waiting);
+    waiting = pty.waitForTrace("poll", *waiting + 1);
+  } while (waiting && pty.trace()[*waiting] == "poll 0");
+  ASSERT_TRUE(waiting);
+  if (pty.wroteBetween(AttributesQuery, since, *waiting)) {
+    ASSERT_TRUE(pty.waitForRead("c", *waiting));
+  }
+  pty.send(LeftRelease);
+  ProcessResult r = pty.finish();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(pty.pendingInput(), "");
+  // Reporting went off after the release, then the fence asked.
+  EXPECT_NE(r.out.find(std::string(MouseOff) + std::string(AttributesQuery)),
+            std::string::npos);
+  EXPECT_TRUE(sameTermios(pty.before, pty.after));
 }
 
 TEST_F(TerminalTest, AClickWithinThePauseIsForgotten) {

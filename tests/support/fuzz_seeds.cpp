@@ -25,7 +25,7 @@ const std::string_view InputSeeds[] = {
     "\x01"
     "\x1b\x1b\x1b[<0;1;1M", // Escape, Escape, a report
     "\x04"
-    "\x1b[0n\x1b[3n\x1bOP\x1bx", // status answers, SS3, Alt
+    "\x1b[?62;22c\x1b[0n\x1bOP\x1bx", // answers to queries, SS3, Alt
     "\x06"
     "\x1b[<256;10;5M\x1b[M \x03", // too big a code, cut report
 };

@@ -25,8 +25,10 @@ namespace tvx::test {
 namespace {
 
 constexpr int SafetyNetMs = 20000;
-constexpr std::string_view StatusQuery = "\x1b[5n";
-constexpr std::string_view StatusAnswer = "\x1b[0n";
+constexpr std::string_view AttributesQuery = "\x1b[c";
+// xterm's answer, with more parameters than tvx keeps.
+constexpr std::string_view AttributesAnswer =
+    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 
 void writeAll(int fd, std::string_view bytes) {
@@ -583,7 +585,7 @@ void PtySession::sendOther(std::string_view bytes) {
 void PtySession::answerWhenDue() {
   if (answerPending_ && std::chrono::steady_clock::now() >= answerDue_) {
     answerPending_ = false;
-    send(StatusAnswer);
+    send(AttributesAnswer);
   }
 }
 
@@ -617,14 +619,14 @@ bool PtySession::readSome(int timeoutMs) {
     mouseOffSeen_ = off + MouseOff.size();
     send(options_.afterMouseOff);
   }
-  // Answer the status query that tvx sends before it gives the terminal
-  // back, as a terminal emulator would.
-  std::size_t query = screen_.find(StatusQuery, answered_);
+  // Answer the attributes query that tvx sends before it gives the
+  // terminal back, as a terminal emulator would.
+  std::size_t query = screen_.find(AttributesQuery, answered_);
   if (query != std::string::npos) {
-    answered_ = query + StatusQuery.size();
+    answered_ = query + AttributesQuery.size();
     answerPending_ = true;
     answerDue_ = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(options_.statusAnswerDelayMs);
+                 std::chrono::milliseconds(options_.answerDelayMs);
     answerWhenDue();
   }
   return true;

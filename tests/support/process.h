@@ -99,10 +99,10 @@ public:
     std::vector<int> blockedSignals;
     /// Standard input on a second pseudo-terminal (see sendOther).
     bool stdinOtherTerminal = false;
-    /// How the terminal answers the status query: this late, and after
+    /// How the terminal answers the attributes query: this late, and after
     /// sending `afterMouseOff` once reporting has been switched off (a
     /// report that was in flight).
-    int statusAnswerDelayMs = 0;
+    int answerDelayMs = 0;
     std::string afterMouseOff;
     /// The run may end with a sanitizer's report (a fault it was sent, in
     /// a sanitizer build); any other report fails the test.
@@ -145,6 +145,12 @@ public:
                                           std::size_t from) {
     return waitForTransfer("write", bytes, from);
   }
+  /// Reads what the program has written so far, answering as the terminal
+  /// does, without waiting for more.
+  void readAvailable() {
+    while (readSome(0)) {
+    }
+  }
   /// Whether a write traced in lines [from, to) wrote `text`.
   bool wroteBetween(std::string_view text, std::size_t from,
                     std::size_t to) const;
@@ -179,7 +185,7 @@ public:
   void sendStdin(std::string_view bytes);
   /// Everything the terminal has received.
   const std::string &screen() const { return screen_; }
-  /// Waits for the program to end, answering the status query it sends at
+  /// Waits for the program to end, answering the attributes query it sends at
   /// exit, and collects what it printed.
   ProcessResult finish();
   void signal(int sig);

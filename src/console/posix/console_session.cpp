@@ -129,10 +129,11 @@ void TerminalSession::restore() noexcept {
     return;
   signal_path::BlockedSignals blocked;
   // In the foreground the terminal is made tvx's once more, so that the
-  // fence can read the status answer, then it is given back as found. From
-  // the background nothing is tvx's to give back.
+  // fence can read the terminal's answer, then it is given back as found.
+  // From the background nothing is tvx's to give back.
   if (terminal_owner::take()) {
     if (terminal_owner::mouseWanted()) {
+      reader_.awaitRelease(input_->state());
       terminal_owner::mouseOff();
       reader_.fence(ttyFd_, input_->state());
     }

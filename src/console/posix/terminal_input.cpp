@@ -14,6 +14,8 @@ namespace {
 
 // A terminal over a slow remote link answers late.
 constexpr std::chrono::milliseconds FenceWait{1000};
+// Longer than any click lasts; short enough for a button held on.
+constexpr std::chrono::milliseconds ReleaseWait{250};
 // How often a wait in the background looks whether tvx has been brought
 // forward, which a shell's `fg` may do without a continue signal.
 constexpr std::chrono::milliseconds BackgroundRecheck{50};
@@ -123,16 +125,13 @@ void TerminalReader::sleep(std::chrono::milliseconds length) {
   sys::retryInterrupted([&] { return sys::nanosleep(&left, &left); });
 }
 
-void TerminalReader::fence(int ttyFd, InputState &state) {
-  // An answer that could not be read would be left for the shell.
-  if (gone())
-    return;
-  writeToTerminal(ttyFd, StatusQuery);
-  state.clearStatus();
-  auto deadline = std::chrono::steady_clock::now() + FenceWait;
+void TerminalReader::readUntil(InputState &state,
+                               std::chrono::milliseconds wait,
+                               const std::function<bool()> &done) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
   std::array<std::uint8_t, 256> buffer;
-  while (!state.statusSeen() && !gone_) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+  while (!done() && !gone_) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       break;
@@ -141,6 +140,22 @@ void TerminalReader::fence(int ttyFd, InputState &state) {
       break;
     decoder_.feed(std::span(buffer.data(), got), state);
   }
+}
+
+void TerminalReader::awaitRelease(InputState &state) {
+  const std::uint8_t held = state.held();
+  if (held == 0 || gone())
+    return;
+  readUntil(state, ReleaseWait, [&] { return (state.held() & held) == 0; });
+}
+
+void TerminalReader::fence(int ttyFd, InputState &state) {
+  // An answer that could not be read would be left for the shell.
+  if (gone())
+    return;
+  writeToTerminal(ttyFd, AttributesQuery);
+  state.clearAttributes();
+  readUntil(state, FenceWait, [&] { return state.attributesSeen(); });
   state.clearKeys();
 }
 

@@ -5,6 +5,8 @@
 #include "console/console_input.h"
 #include "console/input_decoder.h"
 
+#include <functional>
+
 namespace tvx {
 
 /// The controlling terminal's input. It is read only while tvx holds the
@@ -22,14 +24,24 @@ public:
   void switchMouseOn() override;
   void sleep(std::chrono::milliseconds length) override;
 
-  /// Sends a status query on `ttyFd` and discards input until its answer
-  /// arrives (or a second passes): reports that were in flight when
-  /// reporting went off come before the answer and never reach the shell.
+  /// With reporting still on, reads on until the buttons held now have
+  /// been released, or a quarter of a second has passed: the release of
+  /// the click that ended the wait must not come after the fence's answer,
+  /// which a multiplexer may give itself at once.
+  void awaitRelease(InputState &state);
+
+  /// Asks for the terminal's attributes on `ttyFd` and discards input
+  /// until the answer arrives (or a second passes): reports that were in
+  /// flight when reporting went off come before the answer and never reach
+  /// the shell.
   void fence(int ttyFd, InputState &state);
 
 private:
   std::size_t read(std::span<std::uint8_t> into,
                    std::chrono::milliseconds wait) override;
+  /// Reads and decodes input into `state` until `done`, for `wait` at most.
+  void readUntil(InputState &state, std::chrono::milliseconds wait,
+                 const std::function<bool()> &done);
 
   int fd_ = -1;
   bool gone_ = false;

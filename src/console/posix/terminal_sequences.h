@@ -9,8 +9,10 @@ namespace tvx {
 /// encoding (1006), and both off again in the opposite order.
 inline constexpr std::string_view MouseOnSequence = "\x1b[?1000h\x1b[?1006h";
 inline constexpr std::string_view MouseOffSequence = "\x1b[?1006l\x1b[?1000l";
-/// Device status report: the terminal answers CSI 0 n after all it sent before.
-inline constexpr std::string_view StatusQuery = "\x1b[5n";
+/// The primary device attributes: the terminal answers CSI ? ... c after all
+/// it sent before. Every terminal answers it (some answer no status report),
+/// and a multiplexer passes it on to the terminal it runs in.
+inline constexpr std::string_view AttributesQuery = "\x1b[c";
 
 /// Writes all of `bytes`, retrying EINTR; whether all were written. A
 /// terminal that refuses its own control sequences can be helped no
