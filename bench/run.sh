@@ -3,8 +3,10 @@
 # with standard input and output redirected, against `cat IMAGE`. Prints
 # the wall-time ratio and, under valgrind, the instruction counts of tvx,
 # cat and /bin/true (a program that does nothing) with the ratios. Then the
-# same 144-file directory as a D71, a D81, a D80, a D82, a T64 and a G64
-# against the D64, and packed with gzip against `gzip -dc` of the same file.
+# README's tables (bench/instructions.py): the same 144-file directory in
+# every kind and every form of its name against the D64, what a failure
+# costs against a listing, and the cost of long names; last the D64 packed
+# with gzip against `gzip -dc` of the same file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -77,11 +79,9 @@ for file in $(for kind in $kinds; do echo "full.$kind"; done) packed/full.d64.gz
   grep -qi "Disk image .*${file##*/}" "$work/out" || { echo "$file: another file listed" >&2; exit 1; }
 done
 if command -v valgrind > /dev/null; then
-  i_d64=$(count "$tvx" "$image" /C < "$work/keys")
-  for kind in $kinds; do
-    i=$(count "$tvx" "$work/full.$kind" /C < "$work/keys")
-    echo "instructions $kind/d64: $i / $i_d64 = $(python3 -c "print(round($i / $i_d64, 2))")"
-  done
+  # The README's tables, as they stand there.
+  mkdir "$work/tables"
+  python3 bench/instructions.py "$tvx" "$build/tests/make_demo" examples/demo.d64 "$work/tables"
   i_gz=$(count "$tvx" "$work/packed/full.d64.gz" /C < "$work/keys")
   i_gzip=$(count gzip -dc "$work/packed/full.d64.gz")
   echo "instructions tvx .d64.gz / gzip -dc: $i_gz / $i_gzip = $(python3 -c "print(round($i_gz / $i_gzip, 2))")"

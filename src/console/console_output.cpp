@@ -98,6 +98,22 @@ std::size_t utf8Sequence(std::string_view s, char32_t &cp) {
   return length;
 }
 
+/// How many bytes at the start of `text` are printable ASCII: each its own
+/// column and its own UTF-8, as most names are throughout.
+std::size_t printableAsciiRun(std::string_view text) {
+  std::size_t run = 0;
+  while (run + WordBytes <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + run, WordBytes);
+    if (!allPrintableAscii(word))
+      break;
+    run += WordBytes;
+  }
+  while (run < text.size() && isPrintableAscii(text[run]))
+    ++run;
+  return run;
+}
+
 /// How a unit of host text is shown.
 enum class HostUnit {
   AsItIs,   // valid UTF-8 of a character that is seen
@@ -181,14 +197,26 @@ void ConsoleOutput::writeHostPiece(std::string_view hostText) {
   // The columns first: a piece is laid out whole.
   std::size_t columns = 0;
   HostUnit shown = HostUnit::AsItIs;
-  for (std::string_view rest = hostText; !rest.empty(); ++columns)
-    rest.remove_prefix(hostUnit(rest, shown));
+  for (std::string_view rest = hostText; !rest.empty();) {
+    std::size_t run = printableAsciiRun(rest);
+    columns += run;
+    rest.remove_prefix(run);
+    if (!rest.empty()) {
+      rest.remove_prefix(hostUnit(rest, shown));
+      ++columns;
+    }
+  }
   // A drawn byte takes at most MaxGlyphBytes, valid UTF-8 its own length,
   // and U+FFFD no more than the two bytes or more it stands for.
   static_assert(Replacement.size() <= 2 * MaxGlyphBytes);
   startPiece(columns, MaxGlyphBytes * hostText.size());
   char *out = buffer_.get() + used_;
   while (!hostText.empty()) {
+    std::size_t run = printableAsciiRun(hostText);
+    out = std::copy_n(hostText.data(), run, out);
+    hostText.remove_prefix(run);
+    if (hostText.empty())
+      break;
     std::size_t length = hostUnit(hostText, shown);
     std::string_view bytes =
         shown == HostUnit::Drawn

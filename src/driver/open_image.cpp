@@ -5,6 +5,7 @@
 #include "driver/folder_entries.h"
 #include "driver/image_file.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tvx {
@@ -18,12 +19,13 @@ namespace {
 class NameSearch {
 public:
   NameSearch(const CommandText &command, ImageFileFinder &finder)
-      : text_(command.rulesText), typed_(command.typedText), finder_(finder),
-        places_(std::min(text_.size(), MaxNameLength) + 1) {
-    // Each part's folder: the text up to the last "/" before its end.
-    for (std::size_t length = 1; length < places_.size(); ++length)
-      places_[length].folderEnd =
-          text_[length - 1] == '/' ? length : places_[length - 1].folderEnd;
+      : text_(command.rulesText), typed_(command.typedText), finder_(finder) {
+    // Where folders start: at the start of the text and after each "/".
+    starts_.push_back(0);
+    for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
+         slash = text_.find('/', slash + 1))
+      starts_.push_back(slash + 1);
+    folderAt_.assign(starts_.size(), NoFolder);
     // A name has a folder or two, seldom more.
     folders_.reserve(2);
   }
@@ -55,9 +57,18 @@ private:
     FolderEntries::Walk walk;
   };
 
+  /// Which folder start a part `length` long lies in: the text up to the
+  /// last "/" before its end.
+  std::size_t startIndexOf(std::size_t length) const {
+    return static_cast<std::size_t>(
+        std::upper_bound(starts_.begin(), starts_.end(), length) -
+        starts_.begin() - 1);
+  }
+
   Folder &folderOf(std::size_t length) {
-    std::size_t start = places_[length].folderEnd;
-    std::size_t &at = places_[start].folder;
+    std::size_t index = startIndexOf(length);
+    std::size_t start = starts_[index];
+    std::size_t &at = folderAt_[index];
     if (at == NoFolder) {
       FolderView view =
           isMissing(start)
@@ -76,13 +87,14 @@ private:
     if (start == 0)
       return false;
     std::size_t end = start - 1; // its "/"
-    std::size_t from = places_[end].folderEnd;
+    std::size_t parentIndex = startIndexOf(end);
+    std::size_t from = starts_[parentIndex];
     std::string_view name = text_.substr(from, end - from);
     // These stand for no entry of their own; the finder knows them.
     if (name.empty() || name == "." || name == ".." ||
-        places_[from].folder == NoFolder)
+        folderAt_[parentIndex] == NoFolder)
       return false;
-    Folder &parent = folders_[places_[from].folder];
+    Folder &parent = folders_[folderAt_[parentIndex]];
     switch (parent.view.state) {
     case FolderView::State::Missing:
       return true;
@@ -94,17 +106,11 @@ private:
     return !parent.view.entries->contains(text_, from, end, {}, parent.walk);
   }
 
-  /// By a length of the text: the folder of a part that long, and the
-  /// folder that ends there, once it is looked at.
-  struct Place {
-    std::size_t folderEnd = 0;
-    std::size_t folder = NoFolder; // in folders_
-  };
-
   std::string_view text_;
   std::string_view typed_;
   ImageFileFinder &finder_;
-  std::vector<Place> places_;
+  std::vector<std::size_t> starts_;   // ascending
+  std::vector<std::size_t> folderAt_; // by start, in folders_ once looked at
   std::vector<Folder> folders_;
 };
 
@@ -120,24 +126,29 @@ std::optional<OpenedImage> openImage(const CommandText &command,
                        options.pagingEnabled};
   NameSearch search(command, finder);
   std::string rulesName, typedName;
-  const std::vector<NameShape> names = namesToTry(command);
-  // Its folder first: the rules' name was looked for there already, and
-  // the folders of longer parts are found in it.
-  search.mayExist(names.front());
-  // The first name is the rules' own, tried already.
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    const NameShape &name = names[i];
+  std::optional<OpenedImage> opened;
+  bool first = true;
+  forEachNameToTry(command, [&](const NameShape &name) {
+    // The first name is the rules' own, tried already; its folder is looked
+    // at first, since the folders of longer parts are found in it.
+    if (first) {
+      first = false;
+      search.mayExist(name);
+      return false;
+    }
     if (!search.mayExist(name))
-      continue;
+      return false;
     rulesName.assign(command.rulesText, 0, name.length).append(name.suffix);
     typedName.assign(command.typedText, 0, name.length).append(name.suffix);
     // A file found ends the search, whatever it holds; a folder of that
     // name, or one that will not open, does not.
-    if (auto source = finder.open(rulesName, typedName))
-      return OpenedImage{ImageSet(std::move(source)), rulesName,
-                         name.pagingEnabled};
-  }
-  return std::nullopt;
+    auto source = finder.open(rulesName, typedName);
+    if (source)
+      opened.emplace(OpenedImage{ImageSet(std::move(source)), rulesName,
+                                 name.pagingEnabled});
+    return opened.has_value();
+  });
+  return opened;
 }
 
 } // namespace tvx

@@ -21,21 +21,24 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 /// The first dot that can start an extension: dots of a "." or ".." path
 /// segment ("./", "..\" at the start or after a separator) do not.
 std::size_t extensionDot(std::string_view text) {
-  std::size_t segmentStart = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isSeparator(text[i])) {
-      segmentStart = i + 1;
-      continue;
-    }
-    if (text[i] != Dot)
-      continue;
+  // From dot to dot: a dot of a dot segment has its separator at most two
+  // places before it, so the look back stays short.
+  for (std::size_t dot = text.find(Dot); dot != std::string_view::npos;
+       dot = text.find(Dot, dot + 1)) {
+    std::size_t segmentStart = dot;
+    while (segmentStart > 0 && !isSeparator(text[segmentStart - 1]) &&
+           dot - segmentStart < 2)
+      --segmentStart;
     std::string_view rest = text.substr(segmentStart);
+    bool atSegmentStart =
+        segmentStart == 0 || isSeparator(text[segmentStart - 1]);
     bool dotSegment =
-        (rest.size() >= 2 && rest[0] == Dot && isSeparator(rest[1])) ||
-        (rest.size() >= 3 && rest[0] == Dot && rest[1] == Dot &&
-         isSeparator(rest[2]));
+        atSegmentStart &&
+        ((rest.size() >= 2 && rest[0] == Dot && isSeparator(rest[1])) ||
+         (rest.size() >= 3 && rest[0] == Dot && rest[1] == Dot &&
+          isSeparator(rest[2])));
     if (!dotSegment)
-      return i;
+      return dot;
   }
   return std::string_view::npos;
 }
@@ -54,6 +57,16 @@ Cut cutOf(std::string_view rules) {
   if (std::size_t blank = rules.find(Blank); blank != std::string_view::npos)
     return {blank, true};
   return {rules.size(), false};
+}
+
+/// Where the last "/C" of the text starts, or npos: found forwards, as the
+/// library searches fast only that way; a text holds few of them.
+std::size_t lastSwitchOf(std::string_view text) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t at = text.find(NoPagingSwitch); at != std::string_view::npos;
+       at = text.find(NoPagingSwitch, at + 1))
+    last = at;
+  return last;
 }
 
 /// Paging for a name taken from the first `nameSourceLength` characters of
@@ -86,8 +99,10 @@ CommandText readCommandText(std::span<const std::string> arguments) {
   if (start == std::string::npos)
     return {};
   std::string typedText = joined.substr(start);
-  typedText.resize(std::min(
-      typedText.size(), typedText.find_first_of(std::string_view("\r\0", 2))));
+  // The text ends at the first carriage return or NUL, as typed text does.
+  typedText.erase(std::find_if(typedText.begin(), typedText.end(),
+                               [](char c) { return c == '\r' || c == '\0'; }),
+                  typedText.end());
   std::string rulesText = typedText;
   for (char &c : rulesText)
     c = asciiUpper(c);
@@ -112,7 +127,7 @@ RulesName rulesNameOf(const CommandText &command, std::string_view suffix) {
   // A name cut at a blank has the ending after it, and so ends in it.
   if (cut.blankCut || needsSuffix(cutPart, suffix))
     rules.shape.suffix = suffix;
-  rules.shape.pagingEnabled = pagingFor(text.rfind(NoPagingSwitch), cut.length);
+  rules.shape.pagingEnabled = pagingFor(lastSwitchOf(text), cut.length);
   return rules;
 }
 
@@ -147,15 +162,20 @@ template <class TryPart>
 bool forEachPart(const CommandText &command, std::size_t longestAdded,
                  const TryPart &tryPart) {
   const std::string &text = command.rulesText;
-  const std::size_t lastSwitch = text.rfind(NoPagingSwitch);
-  for (std::size_t end = text.size() + 1; end-- > 0;) {
-    if (end != text.size() && text[end] != Blank)
-      continue;
-    if (end == 0 || end + longestAdded > MaxNameLength)
-      continue;
-    if (tryPart(std::string_view(text.data(), end),
-                std::string_view(command.typedText.data(), end),
-                pagingFor(lastSwitch, end)))
+  const std::size_t lastSwitch = lastSwitchOf(text);
+  // The whole text, then up to each blank from the last one back: the
+  // blanks found forwards, as the library searches fast only that way.
+  std::vector<std::size_t> ends;
+  for (std::size_t blank = text.find(Blank); blank != std::string::npos;
+       blank = text.find(Blank, blank + 1))
+    if (blank > 0)
+      ends.push_back(blank);
+  ends.push_back(text.size());
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+    if (*end + longestAdded <= MaxNameLength &&
+        tryPart(std::string_view(text.data(), *end),
+                std::string_view(command.typedText.data(), *end),
+                pagingFor(lastSwitch, *end)))
       return true;
   }
   return false;
@@ -192,59 +212,79 @@ bool sameName(std::string_view text, const NameShape &a, const NameShape &b) {
 
 } // namespace
 
-std::vector<NameShape> namesToTry(const CommandText &command) {
+bool forEachNameToTry(const CommandText &command,
+                      const std::function<bool(const NameShape &)> &tryName) {
   const std::string &text = command.rulesText;
-  // The parts, longest first, found once for every ending: the same as
-  // forEachPart gives, but for the longest ending's bound, applied below.
+  const Cut cut = cutOf(text);
+  const bool rulesPaging = pagingFor(lastSwitchOf(text), cut.length);
+  const std::string_view cutPart = std::string_view(text).substr(0, cut.length);
+  // The parts, longest first, found once for every ending, and only once a
+  // round goes past the rules' name: the same as forEachPart gives, but for
+  // the longest ending's bound, applied below.
   struct Part {
     std::size_t end;
     bool paging;
   };
   std::vector<Part> parts;
-  parts.reserve(static_cast<std::size_t>(
-      std::count(text.begin(), text.end(), Blank) + 1));
-  forEachPart(command, 0,
-              [&](std::string_view part, std::string_view, bool paging) {
-                parts.push_back({part.size(), paging});
-                return false;
-              });
-  const Cut cut = cutOf(text);
-  const bool rulesPaging = pagingFor(text.rfind(NoPagingSwitch), cut.length);
-  const std::string_view cutPart = std::string_view(text).substr(0, cut.length);
-  constexpr std::size_t Rounds =
-      ImageSuffixes.size() + PackedEndings.size() + LastEndings.size();
-  std::vector<NameShape> names;
-  names.reserve(Rounds * (1 + 2 * parts.size()) + parts.size());
+  bool partsFound = false;
+  auto findParts = [&] {
+    if (partsFound)
+      return;
+    partsFound = true;
+    forEachPart(command, 0,
+                [&](std::string_view part, std::string_view, bool paging) {
+                  parts.push_back({part.size(), paging});
+                  return false;
+                });
+  };
   // The rules' name and then the parts with one ending.
   auto round = [&](std::string_view suffix) {
     // The rules' name, as parseCommandLine makes it.
     NameShape rules{cut.length, {}, rulesPaging};
     if (cut.blankCut || needsSuffix(cutPart, suffix))
       rules.suffix = suffix;
-    names.push_back(rules);
+    if (tryName(rules))
+      return true;
+    findParts();
     for (const Part &part : parts) {
       if (part.end + suffix.size() > MaxNameLength)
         continue;
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
       NameShape asItStands{part.end, {}, part.paging};
-      if (endsIn(text, part.end, suffix) && !sameName(text, asItStands, rules))
-        names.push_back(asItStands);
+      if (endsIn(text, part.end, suffix) &&
+          !sameName(text, asItStands, rules) && tryName(asItStands))
+        return true;
       NameShape appended{part.end, suffix, part.paging};
-      if (!sameName(text, appended, rules))
-        names.push_back(appended);
+      if (!sameName(text, appended, rules) && tryName(appended))
+        return true;
     }
+    return false;
   };
   for (std::string_view suffix : ImageSuffixes)
-    round(suffix);
+    if (round(suffix))
+      return true;
+  findParts();
   for (const Part &part : parts)
-    if (endsIn(text, part.end, GzipSuffix))
-      names.push_back({part.end, {}, part.paging});
+    if (endsIn(text, part.end, GzipSuffix) &&
+        tryName({part.end, {}, part.paging}))
+      return true;
   // Last of all every ending packed, then those of the archives of disks.
   for (std::string_view suffix : PackedEndings)
-    round(suffix);
+    if (round(suffix))
+      return true;
   for (std::string_view suffix : LastEndings)
-    round(suffix);
+    if (round(suffix))
+      return true;
+  return false;
+}
+
+std::vector<NameShape> namesToTry(const CommandText &command) {
+  std::vector<NameShape> names;
+  forEachNameToTry(command, [&](const NameShape &name) {
+    names.push_back(name);
+    return false;
+  });
   return names;
 }
 

@@ -86,6 +86,11 @@ struct NameShape {
 /// the parts that end in ".GZ" as they stand; last of all the same rounds
 /// with each kind's ending packed (".D64.GZ" to ".D82.GZ"), then with
 /// ".TAR", ".TGZ" and ".TAR.GZ". The first is the rules' name with ".D64".
+/// Each is made as it is tried, and none after `tryName` says true: a name
+/// found early costs none of the rest. Whether one was.
+bool forEachNameToTry(const CommandText &command,
+                      const std::function<bool(const NameShape &)> &tryName);
+/// All of them.
 std::vector<NameShape> namesToTry(const CommandText &command);
 
 } // namespace tvx

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Instruction counts under callgrind, printed as the README's tables.
+
+usage: instructions.py TVX MAKE_DEMO DEMO_IMAGE WORK_DIR
+
+The same 144-file directory in every kind of image, found by each form of
+its name, against the D64 found by its exact name (through a long path:
+against the D64 through the same path, since the path is printed and
+walked whatever the kind); what a failure costs
+against a listing of the demo disk; and names of growing length with blanks
+in them, none of which exists, whose cost must grow no faster than they do.
+"""
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import zipfile
+
+tvx, make_demo, demo, work = map(os.path.abspath, sys.argv[1:5])
+keys = os.path.join(work, "keys")
+with open(keys, "wb") as f:
+    f.write(b"x" * 64)  # one byte per Escape check: the listing runs on
+
+
+def count(args, cwd=work):
+    """Instructions of one run of tvx with `args`, standard input the keys."""
+    with open(keys, "rb") as stdin:
+        run = subprocess.run(
+            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+             tvx] + args, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, text=True, check=False)
+    found = re.search(r"Collected : (\d+)", run.stderr)
+    if not found:
+        sys.exit("callgrind counted nothing for tvx " + " ".join(args))
+    return int(found.group(1))
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}"
+
+
+# Each kind in a folder of its own, so that a name without its ending finds
+# that file and no other; a long path reaches the same folder through many.
+kinds = ["d64", "d71", "d81", "d80", "d82", "t64", "g64", "d64.gz", "zip",
+         "tar"]
+long_path = os.path.join(*["a-folder-of-a-collection"] * 24)
+folders = {}
+for kind in kinds:
+    folder = os.path.join(work, "kinds", kind.replace(".", "-"), long_path)
+    os.makedirs(folder)
+    folders[kind] = folder
+    image = os.path.join(folder, "full." + kind)
+    if kind in ("zip", "tar"):
+        d64 = os.path.join(work, "member.d64")
+        subprocess.run([make_demo, d64, "full"], check=True)
+        if kind == "zip":
+            with zipfile.ZipFile(image, "w", zipfile.ZIP_DEFLATED) as z:
+                z.write(d64, "full.d64")
+        else:
+            with tarfile.open(image, "w") as t:
+                t.add(d64, "full.d64")
+    else:
+        variant = {"d64": "full", "d64.gz": "full-gz"}.get(kind, "full-" + kind)
+        subprocess.run([make_demo, image, variant], check=True)
+
+forms = [
+    ("exact name", lambda k: ["full." + k]),
+    ("no ending", lambda k: ["full"]),
+    ("other case", lambda k: ["FULL." + k.upper()]),
+]
+def deep(kind):
+    return [os.path.join(os.path.relpath(folders[kind], work), "full." + kind),
+            "/C"]
+
+
+base = count(["full.d64", "/C"], cwd=folders["d64"])
+deep_base = count(deep("d64"))
+print("| kind | exact name | no ending | other case | long path |")
+print("| --- | --- | --- | --- | --- |")
+for kind in kinds:
+    cells = []
+    for _, name in forms:
+        cells.append(ratio(count(name(kind) + ["/C"], cwd=folders[kind]), base))
+    cells.append(ratio(count(deep(kind)), deep_base))
+    print(f"| {kind.upper()} | " + " | ".join(cells) + " |")
+print(f"\nThe D64 by its exact name: {base} instructions; through the long "
+      f"path of {len(deep('d64')[0])} characters: {deep_base}.\n")
+
+listing = count([os.path.abspath(demo), "/C"])
+empty_zip = os.path.join(work, "empty.zip")
+zipfile.ZipFile(empty_zip, "w").close()
+texts_zip = os.path.join(work, "texts.zip")
+with zipfile.ZipFile(texts_zip, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("readme.txt", "no disk in here\n" * 100)
+print("| failure | against the demo listing |")
+print("| --- | --- |")
+for what, args in [("a name that finds nothing", ["nothing-here"]),
+                   ("an empty zip", [empty_zip]),
+                   ("a zip with no disk", [texts_zip])]:
+    print(f"| {what} | {ratio(count(args), listing)} |")
+print(f"\nThe demo listing: {listing} instructions.\n")
+
+print("| name length | instructions | per character beyond the first 99 |")
+print("| --- | --- | --- |")
+first = None
+for length in (99, 399, 1599, 3999, 4095):
+    name = ("a name with blanks " * 300)[:length]
+    n = count([name])
+    if first is None:
+        first = n
+        print(f"| {length} | {n} | |")
+    else:
+        print(f"| {length} | {n} | {(n - first) / (length - 99):.0f} |")
