@@ -21,9 +21,15 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 .PHONY: all build run test test-plain test-sanitize test-fallback demo deps deps-tests deps-fuzz \
 	deps-bench fuzz install uninstall package bench clean deps-windows windows \
 	test-windows package-windows deps-arm64 arm64 test-arm64 package-arm64 \
-	deps-packages check-packages bench-windows
+	deps-packages check-packages bench-windows deps-test-windows \
+	deps-bench-windows
 
 all: build
+
+# In the order written: each target looks for all it needs first, in one
+# look, so that what is missing is named at once and before anything is
+# built; the builds themselves run in parallel inside cmake.
+.NOTPARALLEL:
 
 deps:
 	@scripts/install-deps.sh
@@ -44,13 +50,13 @@ run: deps
 # Every test twice: in the normal build, then built with ASan and UBSan;
 # then the terminal's tests once more on the facts a port to another POSIX
 # system would have.
-test: test-plain test-sanitize test-fallback
+test: deps-tests test-plain test-sanitize test-fallback
 
 # The wine tests, where configured, run in test-windows.
-test-plain: build deps-tests
+test-plain: deps-tests build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE wine
 
-test-sanitize: deps deps-tests
+test-sanitize: deps-tests
 	cmake -S . -B $(ASAN_DIR) -DTVX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
@@ -61,7 +67,7 @@ test-sanitize: deps deps-tests
 # program's and the helpers' facts in place of Linux's.
 FALLBACK_TESTS = terminal_test tvx_process_test
 FALLBACK_SUITES = '^(TerminalTest|EndingSignals?|EverySignalThatEndsAProgram|TvxProcess)[./]'
-test-fallback: deps deps-tests
+test-fallback: deps-tests
 	cmake -S . -B $(FALLBACK_DIR) -DTVX_POSIX_FALLBACK=ON $(CMAKE_FLAGS)
 	cmake --build $(FALLBACK_DIR) -j $(JOBS) --target $(FALLBACK_TESTS)
 	ctest --test-dir $(FALLBACK_DIR) --output-on-failure -j $(JOBS) -R $(FALLBACK_SUITES)
@@ -95,14 +101,14 @@ demo: build
 	$(BUILD_DIR)/tests/make_demo examples/demo.d64
 
 # Stripped, as the package is.
+# Both under DESTDIR where one is given: an install records what it put in
+# place there, and an uninstall of the same place removes that and the
+# folders it made, once they are empty.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+	@scripts/install.sh install $(BUILD_DIR) $(PREFIX)
 
-# Removes what `make install` put in place, by the list it left behind.
 uninstall:
-	@test -f $(BUILD_DIR)/install_manifest.txt || \
-	  { echo "nothing installed from $(BUILD_DIR)" >&2; exit 1; }
-	xargs rm -fv < $(BUILD_DIR)/install_manifest.txt
+	@scripts/install.sh uninstall $(BUILD_DIR) $(PREFIX)
 
 # A Debian package of the release build in $(BUILD_DIR).
 package: build
@@ -110,7 +116,7 @@ package: build
 	@ls $(BUILD_DIR)/*.deb
 
 # The decoding benchmark, then whole-process timings against cat.
-bench: build deps-bench
+bench: deps-bench build
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTVX_BENCH=ON -DTVX_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/listing_benchmark
@@ -130,7 +136,10 @@ windows: deps-windows
 # is a window, and wine's desktop process keeps the display it started with.
 XVFB_RUN = xvfb-run -a -s "-nolisten tcp"
 
-test-windows: windows package-windows deps $(WINDOWS_DIR)/wine/system.reg
+deps-test-windows:
+	@scripts/install-deps.sh windows tests
+
+test-windows: deps-test-windows windows package-windows $(WINDOWS_DIR)/wine/system.reg
 	$(WINE_ENV) $(WINE64) $(WINDOWS_DIR)/tvx.exe --version > /dev/null
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_DIR) -DTVX_WINDOWS_DIR=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
@@ -167,14 +176,17 @@ package-arm64: arm64
 	@ls $(ARM64_DIR)/*.deb
 
 # tvx.exe's start-up under wine against a trivial program's.
-bench-windows: windows deps-bench
+deps-bench-windows:
+	@scripts/install-deps.sh windows bench
+
+bench-windows: deps-bench-windows windows
 	WINDOWS_DIR=$(WINDOWS_DIR) WINE64=$(WINE64) bench/windows.sh
 
 deps-packages:
-	@scripts/install-deps.sh packages
+	@scripts/install-deps.sh packages arm64
 
 # Both .deb files through lintian: no error and no warning may remain.
-check-packages: package package-arm64 deps-packages
+check-packages: deps-packages package package-arm64
 	lintian --fail-on error,warning $(BUILD_DIR)/tvx_*_amd64.deb $(ARM64_DIR)/tvx_*_arm64.deb
 
 clean:

@@ -142,27 +142,47 @@ bool rootHasAFolderBeginningWithC() {
 
 TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
   touch("games.d64");
+  touch("my disk.d64");
   InteractiveBash bash(dir, home);
-  // Offered in the list: shown there as a word of its own, without its "/".
-  // The list is read up to the prompt drawn again below it.
-  auto offersTheSwitch = [&](const std::string &line,
-                             const std::string &shown = "C") {
+  // After an image's name the switch alone, written out whole as "/C".
+  for (const std::string line :
+       {"tvx games.d64 ", "tvx my\\ disk.d64 ", "tvx 'my disk.d64' "}) {
+    SCOPED_TRACE(line);
     std::size_t from = bash.mark();
-    if (!bash.type("\x15" + line + "\t\t", "\n" + Ready + line)) {
-      ADD_FAILURE() << testing::PrintToString(bash.since(from));
-      return false;
+    EXPECT_TRUE(bash.type("\x15" + line + "\t\n", "></C>"))
+        << testing::PrintToString(bash.since(from));
+  }
+  // After the switch nothing more, however it was written: no list, and
+  // nothing added to the line.
+  for (const std::string given : {"/C", "/c"}) {
+    SCOPED_TRACE(given);
+    std::string line = "tvx games.d64 " + given + " ";
+    std::size_t from = bash.mark();
+    ASSERT_TRUE(bash.type("\x15" + line + "\t\t\n", "\n" + Ready));
+    // From the line typed, as a redrawn prompt may come before it.
+    std::string shown = bash.since(from);
+    EXPECT_EQ(shown.substr(std::min(shown.size(), shown.find(line))),
+              line + "\r\n<games.d64><" + given + ">\r\n" + Ready);
+  }
+  // A lone "/" starts the switch as much as a path: offered in the list,
+  // which readline shows as file names, the part after the "/". The list
+  // is read up to the prompt drawn again below it.
+  std::size_t from = bash.mark();
+  ASSERT_TRUE(bash.type("\x15tvx /\t\t", "\n" + Ready + "tvx /"));
+  EXPECT_TRUE(hasWord(bash.since(from), "C"));
+  // A begun switch in either case, as tvx takes it: completed, and so
+  // followed by a blank on the line.
+  for (const std::string begun : {"/c", "/C"}) {
+    SCOPED_TRACE(begun);
+    if (rootHasAFolderBeginningWithC() && begun == "/c") {
+      from = bash.mark();
+      ASSERT_TRUE(bash.type("\x15tvx games.d64 /c\t\t",
+                            "\n" + Ready + "tvx games.d64 /c"));
+      EXPECT_TRUE(hasWord(bash.since(from), "c"));
+    } else {
+      EXPECT_TRUE(bash.type("\x15tvx games.d64 " + begun + "\t\n",
+                            begun + " \r\n<games.d64><" + begun + ">"));
     }
-    return hasWord(bash.since(from), shown);
-  };
-  EXPECT_TRUE(offersTheSwitch("tvx games.d64 "));
-  // A lone "/" starts the switch as much as a path.
-  EXPECT_TRUE(offersTheSwitch("tvx /"));
-  if (rootHasAFolderBeginningWithC()) {
-    EXPECT_TRUE(offersTheSwitch("tvx games.d64 /c", "c"));
-  } else {
-    EXPECT_TRUE(bash.type("\x15"
-                          "tvx games.d64 /c\t\n",
-                          "<games.d64></c>"));
   }
 }
 

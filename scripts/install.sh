@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# `make install` and `make uninstall`. An install records, under the build
+# and by its destination (DESTDIR and PREFIX), the files it put in place and
+# the folders it had to make; an uninstall of the same destination removes
+# those files, then those folders where they are empty, and nothing else.
+#
+# usage: install.sh install|uninstall BUILD_DIR PREFIX   (DESTDIR from the
+# environment, as make passes it)
+set -euo pipefail
+
+action=${1:?install or uninstall} build=${2:?build folder} prefix=${3:?prefix}
+destdir=${DESTDIR:-}
+case $prefix in
+  /*) ;;
+  *) echo "PREFIX must be an absolute path, not $prefix" >&2; exit 1 ;;
+esac
+# One spelling of each destination: no trailing slash, none doubled.
+prefix=$(printf '%s' "$prefix" | tr -s /)
+prefix=${prefix%/}
+destdir=$(printf '%s' "$destdir" | tr -s /)
+destdir=${destdir%/}
+where="${destdir}${prefix:-/}"
+
+# TVX_INSTALL_RECORDS: elsewhere, for the tests.
+records=${TVX_INSTALL_RECORDS:-$build/installs}
+record=$records/$(printf '%s\0%s' "$destdir" "$prefix" | cksum | cut -d' ' -f1)
+
+# Whether a recorded path lies below the prefix, with no way out of it.
+below_prefix() {
+  case $1 in
+    "$prefix"/*) ;;
+    *) return 1 ;;
+  esac
+  case /$1/ in
+    */../* | */./*) return 1 ;;
+  esac
+}
+
+# Whether an install may have made folder `$1`: the prefix, what lies below
+# it and, in a staging folder (DESTDIR), the prefix's own folders too; what
+# lies above the prefix otherwise is no install's.
+folder_of_install() {
+  below_prefix "$1" || [ "$1" = "$prefix" ] && return 0
+  [ -n "$destdir" ] && [ -n "$1" ] || return 1
+  case $prefix/ in
+    "$1"/*) return 0 ;;
+  esac
+  return 1
+}
+
+install() {
+  [ -f "$build/cmake_install.cmake" ] || { echo "build first: make build" >&2; exit 1; }
+  # The files this install puts in place, from an install into a scratch
+  # folder, and the folders on their way that are not there yet.
+  local plan=$build/install-plan
+  rm -rf "$plan"
+  DESTDIR=$plan cmake --install "$build" --prefix "${prefix:-/}" > /dev/null
+  rm -rf "$plan"
+  local files dirs=() path dir
+  mapfile -t files < "$build/install_manifest.txt"
+  for path in "${files[@]}"; do
+    below_prefix "$path" || { echo "refusing: $path is not below $prefix" >&2; exit 1; }
+    dir=${path%/*}
+    while [ -n "$dir" ] && folder_of_install "$dir" && [ ! -d "$destdir$dir" ]; do
+      dirs+=("$dir")
+      dir=${dir%/*}
+    done
+  done
+  DESTDIR=$destdir cmake --install "$build" --prefix "${prefix:-/}" --strip
+  mkdir -p "$records"
+  {
+    printf 'destdir %s\nprefix %s\n' "$destdir" "$prefix"
+    printf 'file %s\n' "${files[@]}"
+    # Folders an earlier install into the same place made are still its.
+    [ -f "$record" ] && grep '^dir ' "$record" || true
+    [ ${#dirs[@]} -eq 0 ] || printf 'dir %s\n' "${dirs[@]}"
+  } | awk '!seen[$0]++' > "$record.new"
+  mv "$record.new" "$record"
+}
+
+uninstall() {
+  [ -f "$record" ] || { echo "nothing installed from $build in $where" >&2; exit 1; }
+  local line files=() dirs=() path
+  { IFS= read -r line && [ "$line" = "destdir $destdir" ] &&
+    IFS= read -r line && [ "$line" = "prefix $prefix" ]; } < "$record" ||
+    { echo "refusing: $record is not the record of $where" >&2; exit 1; }
+  while IFS= read -r line; do
+    case $line in
+      "file "*) files+=("${line#file }") ;;
+      "dir "*) dirs+=("${line#dir }") ;;
+    esac
+  done < "$record"
+  # Every path is checked before anything is removed.
+  for path in "${files[@]}"; do
+    below_prefix "$path" ||
+      { echo "refusing: $record names $path, which is not below $prefix" >&2; exit 1; }
+  done
+  for path in "${dirs[@]}"; do
+    folder_of_install "$path" ||
+      { echo "refusing: $record names the folder $path, no install's to remove" >&2; exit 1; }
+  done
+  for path in "${files[@]}"; do
+    rm -fv "$destdir$path"
+  done
+  # The deepest first; a folder that holds anything else stays.
+  printf '%s\n' "${dirs[@]}" | awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2- |
+    while IFS= read -r path; do
+      [ -n "$path" ] && [ -d "$destdir$path" ] || continue
+      rmdir -v "$destdir$path" 2> /dev/null || true
+    done
+  rm -f "$record"
+}
+
+case $action in
+  install) install ;;
+  uninstall) uninstall ;;
+  *) echo "usage: $0 install|uninstall BUILD_DIR PREFIX" >&2; exit 2 ;;
+esac
