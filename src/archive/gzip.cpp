@@ -70,7 +70,7 @@ Content gunzip(ByteSource &file, Inflater &inflater, InflateBudget &budget,
     std::optional<std::uint8_t> low = header.at(at), high = header.at(at + 1);
     if (!low || !high)
       return {};
-    at += ExtraLengthSize + (*low | *high << 8);
+    at += ExtraLengthSize + (std::uint64_t{*high} << 8 | *low);
   }
   for (std::uint8_t text : {NameFlag, CommentFlag}) {
     if (!(flags & text))

@@ -17,6 +17,19 @@ std::string_view kindOfStart(const std::string &start,
       .name;
 }
 
+TEST(ImageKind, LayoutsWhereTheyAreRead) {
+  // A layout for sectors and GCR tracks, none elsewhere; lengths decide
+  // only kinds of sectors; the kind a file of no signature is, is one.
+  for (const ImageKind &kind : Kinds) {
+    SCOPED_TRACE(kind.name);
+    bool needsLayout = kind.reach == Reach::Sectors || kind.reach == Reach::Gcr;
+    EXPECT_EQ(kind.layout != nullptr, needsLayout);
+    EXPECT_TRUE(kind.lengths.empty() || kind.reach == Reach::Sectors);
+  }
+  EXPECT_EQ(DefaultKind.reach, Reach::Sectors);
+  EXPECT_FALSE(DefaultKind.signature);
+}
+
 TEST(ImageKind, SignaturesDecideTheKind) {
   struct Case {
     std::string start;
