@@ -76,6 +76,13 @@ TEST(ImageSet, AFileOfEachKind) {
       {"a gzip file of a tape", test::gzipOf(tape("PACKED")), {"T64 PACKED"}},
       {"a G64", test::G64Builder(d64("GCR")).build(), {"G64 GCR"}},
       {"a gzip file", test::gzipOf(d64("PACKED")), {"D64 PACKED"}},
+      // Its length field passed over, with no name after it.
+      {"a gzip file with an extra field alone",
+       test::gzipOf(d64("EXTRA"), {.extra = true}),
+       {"D64 EXTRA"}},
+      {"a gzip file of another method holds nothing",
+       test::gzipOf(d64("NINE"), {.method = 9}),
+       {"D64 "}},
       {"a gzip file with every header field",
        test::gzipOf(D81Builder().diskName("FIELDS").bytes(),
                     {true, true, true, true}),
@@ -99,9 +106,19 @@ TEST(ImageSet, AFileOfEachKind) {
 }
 
 TEST(ImageSet, GzipContentBounds) {
-  // 2 MiB is kept, one byte more is not.
-  EXPECT_EQ(imagesIn(test::gzipOf(Bytes(ContentLimit, 0))).size(), 1u);
-  EXPECT_EQ(imagesIn(test::gzipOf(Bytes(ContentLimit + 1, 0))).size(), 0u);
+  // 2 MiB is kept, one byte more is not; also where the stream's end
+  // comes in data of its own, after the whole content.
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored blocks, then the end" : "deflated");
+    EXPECT_EQ(
+        imagesIn(test::gzipOf(Bytes(ContentLimit, 0), {.storedBlocks = stored}))
+            .size(),
+        1u);
+    EXPECT_EQ(imagesIn(test::gzipOf(Bytes(ContentLimit + 1, 0),
+                                    {.storedBlocks = stored}))
+                  .size(),
+              0u);
+  }
   // Cut short or damaged: what came before the damage stays.
   Bytes gz = test::gzipOf(D71Builder().diskName("CUT").bytes());
   Bytes cut(gz.begin(),
@@ -137,6 +154,15 @@ TEST(ImageSet, ZipMembers) {
   lyingSmall.claimedCompressedSize = 100;
   ZipBuilder::Member elsewhere = member("moved.d64", d64("MOVED"));
   elsewhere.claimedLocalHeader = 7;
+  ZipBuilder::Member noLocalSignature = member("nolocal.d64", d64("NOLOCAL"));
+  noLocalSignature.damagedLocalSignature = true;
+  ZipBuilder::Member noEntrySignature = member("noentry.d64", d64("NOENTRY"));
+  noEntrySignature.damagedEntrySignature = true;
+  ZipBuilder::Member commented = member("notes.d64", d64("NOTES"));
+  commented.entryComment = "side A, with the manual";
+  // Deflated data under another method's number: not to be inflated.
+  ZipBuilder::Member otherMethod = member("b.d64", {}, ZipBuilder::Bzip2);
+  otherMethod.rawData = test::deflateRaw(d64("B"));
   struct Case {
     const char *what;
     Bytes zip;
@@ -185,8 +211,30 @@ TEST(ImageSet, ZipMembers) {
        ZipBuilder().add(encrypted).add("open.d64", d64("OPEN")).build(),
        {"open.d64 D64 OPEN"}},
       {"another method is passed over",
-       ZipBuilder().add(member("b.d64", d64("B"), ZipBuilder::Bzip2)).build(),
+       ZipBuilder().add(otherMethod).build(),
        {}},
+      // Not the first: a file is a zip by how it starts.
+      {"a local header without its signature is passed over",
+       ZipBuilder()
+           .add("a.d64", d64("A"))
+           .add(noLocalSignature)
+           .add("next.d64", d64("NEXT"))
+           .build(),
+       {"a.d64 D64 A", "next.d64 D64 NEXT"}},
+      {"a central entry without its signature ends the directory",
+       ZipBuilder().add("a.d64", d64("A")).add(noEntrySignature).build(),
+       {"a.d64 D64 A"}},
+      {"an entry's comment is passed over",
+       ZipBuilder().add(commented).add("next.d64", d64("NEXT")).build(),
+       {"notes.d64 D64 NOTES", "next.d64 D64 NEXT"}},
+      // A split archive's last part counts its own entries apart.
+      {"the count of them all, not those on this disk",
+       ZipBuilder()
+           .add("a.d64", d64("A"))
+           .add("b.d64", d64("B"))
+           .entriesOnThisDisk(1)
+           .build(),
+       {"a.d64 D64 A", "b.d64 D64 B"}},
       {"2 MiB is kept, one byte more is not",
        ZipBuilder().add("big.x64", x64Big).add("bigger.x64", x64TooBig).build(),
        {"big.x64 D64 "}},
@@ -209,10 +257,10 @@ TEST(ImageSet, ZipMembers) {
            .claimEntries(1)
            .build(),
        {"a.d64 D64 A"}},
-      {"a comment after the end record",
+      {"the longest comment after the end record",
        ZipBuilder()
            .add("a.d64", d64("A"))
-           .comment(std::string(60000, 'c'))
+           .comment(std::string(65535, 'c'))
            .build(),
        {"a.d64 D64 A"}},
       {"an empty archive", ZipBuilder().build(), {}},

@@ -3,6 +3,7 @@
 
 #include "support/little_endian.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -37,8 +38,32 @@ Bytes deflateRaw(const Bytes &content) {
   return out;
 }
 
+namespace {
+
+/// Stored deflate blocks of `content`, then empty ones, more than a reader
+/// takes at once (they hold 5 bytes each), then an empty last one.
+Bytes storedDeflate(const Bytes &content) {
+  constexpr std::size_t EmptyBlocks = 200 * 1024 / 5;
+  constexpr std::size_t MostPerBlock = 65535;
+  Bytes out;
+  for (std::size_t at = 0; at < content.size(); at += MostPerBlock) {
+    std::size_t length = std::min(MostPerBlock, content.size() - at);
+    out.push_back(0x00); // not the last, stored
+    put16(out, static_cast<std::uint32_t>(length));
+    put16(out, static_cast<std::uint32_t>(~length & 0xFFFF));
+    out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(at),
+               content.begin() + static_cast<std::ptrdiff_t>(at + length));
+  }
+  for (std::size_t i = 0; i < EmptyBlocks; ++i)
+    append(out, std::string("\x00\x00\x00\xFF\xFF", 5));
+  append(out, std::string("\x01\x00\x00\xFF\xFF", 5));
+  return out;
+}
+
+} // namespace
+
 Bytes gzipOf(const Bytes &content, const GzipFields &fields) {
-  Bytes out = {0x1F, 0x8B, 8};
+  Bytes out = {0x1F, 0x8B, fields.method};
   std::uint8_t flags = 0;
   if (fields.headerCrc)
     flags |= 0x02;
@@ -54,7 +79,7 @@ Bytes gzipOf(const Bytes &content, const GzipFields &fields) {
   out.push_back(3); // Unix
   if (fields.extra) {
     put16(out, 6);
-    append(out, "AB\x02\x00xy");
+    append(out, std::string("AB\x02\x00xy", 6));
   }
   if (fields.name) {
     append(out, "games.d64");
@@ -66,7 +91,8 @@ Bytes gzipOf(const Bytes &content, const GzipFields &fields) {
   }
   if (fields.headerCrc)
     put16(out, crcOf(out) & 0xFFFF);
-  Bytes data = deflateRaw(content);
+  Bytes data =
+      fields.storedBlocks ? storedDeflate(content) : deflateRaw(content);
   out.insert(out.end(), data.begin(), data.end());
   put32(out, crcOf(content));
   put32(out, static_cast<std::uint32_t>(content.size()));
@@ -94,6 +120,11 @@ ZipBuilder &ZipBuilder::claimEntries(std::uint16_t count) {
 
 ZipBuilder &ZipBuilder::comment(std::string text) {
   comment_ = std::move(text);
+  return *this;
+}
+
+ZipBuilder &ZipBuilder::entriesOnThisDisk(std::uint16_t count) {
+  entriesOnThisDisk_ = count;
   return *this;
 }
 
@@ -150,7 +181,8 @@ Bytes ZipBuilder::build() const {
         m.flags | (dataDescriptors_ ? DescriptorFlag : 0));
     std::uint16_t version = zip64_ ? 45 : 20;
     // The local header: sizes after the data where a descriptor has them.
-    append(out, std::string("PK\x03\x04", 4));
+    append(out, std::string(
+                    m.damagedLocalSignature ? "PK\x03\x05" : "PK\x03\x04", 4));
     put16(out, version);
     put16(out, flags);
     put16(out, m.method);
@@ -185,7 +217,9 @@ Bytes ZipBuilder::build() const {
     Bytes entry;
     std::uint32_t claimedSize = m.claimedCompressedSize.value_or(size);
     std::uint32_t claimedLocal = m.claimedLocalHeader.value_or(local);
-    append(entry, std::string("PK\x01\x02", 4));
+    append(
+        entry,
+        std::string(m.damagedEntrySignature ? "PK\x01\x03" : "PK\x01\x02", 4));
     put16(entry, version); // made by
     put16(entry, version); // needed
     put16(entry, flags);
@@ -197,7 +231,7 @@ Bytes ZipBuilder::build() const {
     put16(entry, m.claimedNameLength.value_or(
                      static_cast<std::uint16_t>(m.name.size())));
     put16(entry, zip64_ ? 28 : 0);
-    put16(entry, 0); // comment
+    put16(entry, static_cast<std::uint32_t>(m.entryComment.size()));
     put16(entry, 0); // disk
     put16(entry, 0); // internal attributes
     put32(entry, 0); // external attributes
@@ -210,6 +244,7 @@ Bytes ZipBuilder::build() const {
       put64(entry, claimedSize);
       put64(entry, claimedLocal);
     }
+    append(entry, m.entryComment);
     entries.push_back(std::move(entry));
   }
   Bytes directory;
@@ -243,7 +278,7 @@ Bytes ZipBuilder::build() const {
   append(out, std::string("PK\x05\x06", 4));
   put16(out, 0);
   put16(out, 0);
-  put16(out, zip64_ ? 0xFFFF : claimed);
+  put16(out, zip64_ ? 0xFFFF : entriesOnThisDisk_.value_or(claimed));
   put16(out, zip64_ ? 0xFFFF : claimed);
   put32(out, zip64_ ? InZip64 : static_cast<std::uint32_t>(directory.size()));
   put32(out, zip64_ ? InZip64 : static_cast<std::uint32_t>(directoryAt));

@@ -21,6 +21,11 @@ struct GzipFields {
   bool name = false;
   bool comment = false;
   bool headerCrc = false;
+  std::uint8_t method = 8; // deflate, the only one there is
+  /// The content in stored blocks, then 200 KiB of empty ones and an
+  /// empty last block: the stream's end comes long after the content, in
+  /// a read of its own.
+  bool storedBlocks = false;
 };
 
 /// A gzip file of `content`, CRC and length in its trailer.
@@ -42,6 +47,11 @@ public:
     std::optional<std::uint32_t> claimedCompressedSize;
     std::optional<std::uint32_t> claimedLocalHeader;
     std::optional<std::uint16_t> claimedNameLength;
+    /// A comment in the central directory entry, after its name and extra.
+    std::string entryComment;
+    /// The signatures of the local header and the central entry damaged.
+    bool damagedLocalSignature = false;
+    bool damagedEntrySignature = false;
     /// The member's data as given, in place of its content's: for data
     /// no compressor makes.
     std::optional<Bytes> rawData;
@@ -52,6 +62,9 @@ public:
   ZipBuilder &add(Member member);
   /// The end record's count of entries, where it lies.
   ZipBuilder &claimEntries(std::uint16_t count);
+  /// The end record's count of the entries on this disk, where it differs
+  /// from the count of them all (as in a split archive's last part).
+  ZipBuilder &entriesOnThisDisk(std::uint16_t count);
   /// A comment after the end record.
   ZipBuilder &comment(std::string text);
   /// Sizes and offsets in zip64 extra fields, their 32-bit fields reading
@@ -77,6 +90,7 @@ public:
 private:
   std::vector<Member> members_;
   std::optional<std::uint16_t> claimedEntries_;
+  std::optional<std::uint16_t> entriesOnThisDisk_;
   std::string comment_;
   bool zip64_ = false;
   bool dataDescriptors_ = false;
