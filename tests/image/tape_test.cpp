@@ -33,7 +33,9 @@ ReadTape readTape(const Bytes &bytes) {
   Directory &directory = reader->directory();
   while (!directory.ended()) {
     ++tape.groups;
-    for (const DirectoryEntry &entry : directory.next().entries()) {
+    // Held here: the entries live as long as their group.
+    const SlotGroup group = directory.next();
+    for (const DirectoryEntry &entry : group.entries()) {
       if (entry.skip) {
         tape.slots.push_back("-");
         continue;
