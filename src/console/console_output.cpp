@@ -169,28 +169,20 @@ void ConsoleOutput::endPiece(std::size_t columns) {
 void ConsoleOutput::writePiece(std::string_view cp437) {
   startPiece(cp437.size(), MaxGlyphBytes * cp437.size());
   char *out = buffer_.get() + used_;
-  const char *in = cp437.data();
-  const char *end = in + cp437.size();
-  while (in != end) {
-    // Printable ASCII is its own glyph and its own UTF-8: copied eight
-    // bytes at a time while it lasts.
-    std::uint64_t word = 0;
-    if (end - in >= static_cast<std::ptrdiff_t>(WordBytes) &&
-        (std::memcpy(&word, in, WordBytes), allPrintableAscii(word))) {
-      std::memcpy(out, &word, WordBytes);
-      in += WordBytes;
-      out += WordBytes;
-      continue;
-    }
-    if (isPrintableAscii(*in)) {
-      *out++ = *in++;
-      continue;
-    }
-    std::string_view glyph = cp437Utf8(static_cast<unsigned char>(*in++));
+  const std::size_t columns = cp437.size();
+  while (!cp437.empty()) {
+    // Printable ASCII is its own glyph and its own UTF-8.
+    std::size_t run = printableAsciiRun(cp437);
+    out = std::copy_n(cp437.data(), run, out);
+    cp437.remove_prefix(run);
+    if (cp437.empty())
+      break;
+    std::string_view glyph = cp437Utf8(static_cast<unsigned char>(cp437[0]));
     out = std::copy(glyph.begin(), glyph.end(), out);
+    cp437.remove_prefix(1);
   }
   used_ = static_cast<std::size_t>(out - buffer_.get());
-  endPiece(cp437.size());
+  endPiece(columns);
 }
 
 void ConsoleOutput::writeHostPiece(std::string_view hostText) {

@@ -53,7 +53,7 @@ inline constexpr unsigned MaxTracks = 154;
 /// One kind of disk as it is written down: its zones, its header sector
 /// and fields, where its directory starts and which bytes count its free
 /// blocks.
-struct LayoutSpec {
+struct LayoutParts {
   std::span<const Zone> zones;
   SectorLink header;
   HeaderFields fields;
@@ -66,12 +66,12 @@ struct LayoutSpec {
 /// A kind's layout with its track table worked out, at compile time.
 class DiskLayout {
 public:
-  constexpr explicit DiskLayout(const LayoutSpec &spec)
-      : header_(spec.header), fields_(spec.fields), directory_(spec.directory),
-        freeCounts_(spec.freeCounts) {
+  constexpr explicit DiskLayout(const LayoutParts &parts)
+      : header_(parts.header), fields_(parts.fields),
+        directory_(parts.directory), freeCounts_(parts.freeCounts) {
     unsigned track = 1;
     std::uint32_t start = 0;
-    for (const Zone &zone : spec.zones) {
+    for (const Zone &zone : parts.zones) {
       for (; track <= zone.lastTrack && track <= MaxTracks; ++track) {
         sectors_[track] = zone.sectors;
         trackStart_[track] = start;

@@ -8,6 +8,7 @@
 #include "support/texts.h"
 
 #include <gtest/gtest.h>
+#include <span>
 #include <sstream>
 
 namespace tvx::test {
@@ -70,6 +71,21 @@ protected:
     return headings(r.out);
   }
 
+  /// An archive made by a real tool's command, and what tvx lists of it.
+  struct MadeArchive {
+    const char *what;
+    std::string make;
+    std::string name;
+    std::vector<std::string> listed;
+  };
+  void listsEach(std::span<const MadeArchive> archives) {
+    for (const MadeArchive &a : archives) {
+      SCOPED_TRACE(a.what);
+      ASSERT_TRUE(shell(a.make, dir.path()));
+      EXPECT_EQ(listed(a.name), a.listed);
+    }
+  }
+
   TempDir dir;
 };
 
@@ -78,12 +94,7 @@ const std::string BigDisk = "0 \"BIG             \" 00 3D ";
 const std::string Tape = "0 \"GAMES                   \" ";
 
 TEST_F(RealArchives, ZipsOfEveryMaker) {
-  struct Case {
-    const char *what;
-    std::string make;
-    std::string name;
-    std::vector<std::string> listed;
-  } cases[] = {
+  const MadeArchive cases[] = {
       {"Info-ZIP",
        "zip -q plain.zip notes.txt real.d64 big.d81",
        "plain.zip",
@@ -114,11 +125,7 @@ TEST_F(RealArchives, ZipsOfEveryMaker) {
        {"Disk image SEVEN.ZIP/games.t64 | " + Tape,
         "Disk image SEVEN.ZIP/real.d64 | " + RealDisk}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(shell(c.make, dir.path()));
-    EXPECT_EQ(listed(c.name), c.listed);
-  }
+  listsEach(cases);
 }
 
 TEST_F(RealArchives, TarsAndGzipFilesOfEveryFormat) {
@@ -129,12 +136,7 @@ TEST_F(RealArchives, TarsAndGzipFilesOfEveryFormat) {
   ASSERT_TRUE(shell("mkdir " + folder + " && cp real.d64 " + folder +
                         "/disk.d64 && cp big.d81 " + longName + ".d81",
                     dir.path()));
-  struct Case {
-    const char *what;
-    std::string make;
-    std::string name;
-    std::vector<std::string> listed;
-  } cases[] = {
+  const MadeArchive cases[] = {
       {"GNU tar",
        "tar cf plain.tar notes.txt real.d64 big.d81",
        "plain.tar",
@@ -167,11 +169,7 @@ TEST_F(RealArchives, TarsAndGzipFilesOfEveryFormat) {
        "gz/games.t64.gz",
        {"Disk image GZ/GAMES.T64.GZ | " + Tape}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(shell(c.make, dir.path()));
-    EXPECT_EQ(listed(c.name), c.listed);
-  }
+  listsEach(cases);
 }
 
 TEST_F(RealArchives, ATarOfNoDiskAndACutZipAreNotFound) {
