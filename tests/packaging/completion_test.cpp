@@ -149,7 +149,9 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
        {"tvx games.d64 ", "tvx my\\ disk.d64 ", "tvx 'my disk.d64' "}) {
     SCOPED_TRACE(line);
     std::size_t from = bash.mark();
-    EXPECT_TRUE(bash.type("\x15" + line + "\t\n", "></C>"))
+    // Up to the prompt that follows, so that no part of this line's
+    // output comes after the next mark.
+    EXPECT_TRUE(bash.type("\x15" + line + "\t\n", "></C>\r\n" + Ready))
         << testing::PrintToString(bash.since(from));
   }
   // After the switch nothing more, however it was written: no list, and
@@ -158,7 +160,7 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
     SCOPED_TRACE(given);
     std::string line = "tvx games.d64 " + given + " ";
     std::size_t from = bash.mark();
-    ASSERT_TRUE(bash.type("\x15" + line + "\t\t\n", "\n" + Ready));
+    ASSERT_TRUE(bash.type("\x15" + line + "\t\t\n", given + ">\r\n" + Ready));
     // From the line typed, as a redrawn prompt may come before it.
     std::string shown = bash.since(from);
     EXPECT_EQ(shown.substr(std::min(shown.size(), shown.find(line))),
@@ -180,8 +182,9 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
                             "\n" + Ready + "tvx games.d64 /c"));
       EXPECT_TRUE(hasWord(bash.since(from), "c"));
     } else {
-      EXPECT_TRUE(bash.type("\x15tvx games.d64 " + begun + "\t\n",
-                            begun + " \r\n<games.d64><" + begun + ">"));
+      EXPECT_TRUE(
+          bash.type("\x15tvx games.d64 " + begun + "\t\n",
+                    begun + " \r\n<games.d64><" + begun + ">\r\n" + Ready));
     }
   }
 }
@@ -192,9 +195,11 @@ TEST_F(Completion, FailglobPrintsNothingAndKeepsTheShellsOptions) {
   ASSERT_TRUE(bash.type("shopt -s failglob\n", Ready));
   std::size_t from = bash.mark();
   ASSERT_TRUE(bash.type("tvx qq\t", "tvx qq"));
+  // Up to the last option's line and the prompt after it: whatever the
+  // Tab printed came before.
   EXPECT_TRUE(bash.type("\x15"
                         "shopt nocaseglob nullglob\n",
-                        Ready));
+                        "nullglob       \toff\r\n" + Ready));
   std::string after = bash.since(from);
   EXPECT_EQ(after.find("no match"), std::string::npos);
   EXPECT_NE(after.find("nocaseglob     \toff"), std::string::npos) << after;
