@@ -58,6 +58,11 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
   std::size_t limit = ContentLimit;
   bool decided = false;
   auto ceiling = [&] { return std::min(limit + 1, budget.left()); };
+  auto decide = [&] {
+    decided = true;
+    limit = limitOf(
+        limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
+  };
   const std::uint64_t mostPossible = length * LargestRatio + LargestHeader;
   const std::uint64_t first = sizeHint > 0 && sizeHint <= mostPossible
                                   ? sizeHint
@@ -93,11 +98,8 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
     out.resize(out.size() + (room - z.avail_out));
     content.ended = status == Z_STREAM_END;
     if (!decided && (out.size() >= limits.decideAfter || content.ended ||
-                     (status != Z_OK && status != Z_BUF_ERROR))) {
-      decided = true;
-      limit = limitOf(
-          limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
-    }
+                     (status != Z_OK && status != Z_BUF_ERROR)))
+      decide();
     if (content.ended)
       break;
     // No way on: the input has run out, or the data is damaged. What came
@@ -107,8 +109,7 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
       break;
   }
   if (!decided)
-    limit = limitOf(
-        limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
+    decide();
   content.consumed = read - z.avail_in;
   content.passedOver =
       out.size() > limit || (!content.ended && out.size() >= ceiling());

@@ -36,16 +36,7 @@ public:
     if (name.length + name.suffix.size() > MaxNameLength)
       return false;
     Folder &folder = folderOf(name.length);
-    switch (folder.view.state) {
-    case FolderView::State::Missing:
-      return false;
-    case FolderView::State::Unlisted:
-      return true;
-    case FolderView::State::Listed:
-      break;
-    }
-    return folder.view.entries->contains(text_, folder.start, name.length,
-                                         name.suffix, folder.walk);
+    return mayHold(folder, folder.start, name.length, name.suffix);
   }
 
 private:
@@ -56,6 +47,21 @@ private:
     FolderView view;
     FolderEntries::Walk walk;
   };
+
+  /// Whether `folder` may hold the entry `text_[from, end)` + `suffix`:
+  /// not where it is missing, and where it cannot be listed it may.
+  bool mayHold(Folder &folder, std::size_t from, std::size_t end,
+               std::string_view suffix) {
+    switch (folder.view.state) {
+    case FolderView::State::Missing:
+      return false;
+    case FolderView::State::Unlisted:
+      return true;
+    case FolderView::State::Listed:
+      break;
+    }
+    return folder.view.entries->contains(text_, from, end, suffix, folder.walk);
+  }
 
   /// Which folder start a part `length` long lies in: the text up to the
   /// last "/" before its end.
@@ -94,16 +100,7 @@ private:
     if (name.empty() || name == "." || name == ".." ||
         folderAt_[parentIndex] == NoFolder)
       return false;
-    Folder &parent = folders_[folderAt_[parentIndex]];
-    switch (parent.view.state) {
-    case FolderView::State::Missing:
-      return true;
-    case FolderView::State::Unlisted:
-      return false;
-    case FolderView::State::Listed:
-      break;
-    }
-    return !parent.view.entries->contains(text_, from, end, {}, parent.walk);
+    return !mayHold(folders_[folderAt_[parentIndex]], from, end, {});
   }
 
   std::string_view text_;

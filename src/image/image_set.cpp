@@ -32,6 +32,12 @@ const ImageKind *memberKind(std::span<const std::uint8_t> start,
   return kind && !kind->isContainer() ? kind : nullptr;
 }
 
+/// The first bytes of a content, as far as a signature reaches.
+std::span<const std::uint8_t>
+signaturePart(std::span<const std::uint8_t> bytes) {
+  return bytes.first(std::min(bytes.size(), SignatureLength));
+}
+
 } // namespace
 
 ImageSet::ImageSet(std::unique_ptr<ByteSource> file) : file_(std::move(file)) {}
@@ -69,8 +75,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
     if (content.passedOver)
       return std::nullopt;
     std::span<const std::uint8_t> bytes = content.bytes.bytes();
-    const ImageKind &inner = kindOf(
-        bytes.first(std::min(bytes.size(), SignatureLength)), bytes.size());
+    const ImageKind &inner = kindOf(signaturePart(bytes), bytes.size());
     if (inner.reach == Reach::Tar) {
       tarContent_ = std::make_unique<MemorySource>(std::move(content.bytes));
       tarSource_ = tarContent_.get();
@@ -136,8 +141,7 @@ std::optional<ImageSet::Image> ImageSet::nextZipMember() {
     if (content.passedOver)
       continue;
     std::span<const std::uint8_t> bytes = content.bytes.bytes();
-    const ImageKind *kind = memberKind(
-        bytes.first(std::min(bytes.size(), SignatureLength)), bytes.size());
+    const ImageKind *kind = memberKind(signaturePart(bytes), bytes.size());
     if (!kind)
       continue;
     return Image{readImage(*kind, std::make_unique<MemorySource>(

@@ -111,23 +111,12 @@ Bytes doublePet() {
 /// A tape as game collections keep them: thirty slots, some free, one end
 /// address for every file, the types of old converters.
 Bytes tape() {
-  TapeFile first;
-  first.name = "GIANA SISTERS";
-  first.length = 30000;
-  first.end = 0xC3C6;
-  TapeFile second;
-  second.name = "KIKSTART";
-  second.length = 41000;
-  second.fileType = 0x00;
-  second.end = 0xC3C6;
-  TapeFile third;
-  third.name = "HI-SCORES";
-  third.length = 500;
-  third.fileType = 0x81;
-  TapeFile locked;
-  locked.name = "\x5F\xD3 LOCKED \xD3\x5F";
-  locked.length = 1;
-  locked.fileType = 0xC2;
+  TapeFile first{.name = "GIANA SISTERS", .length = 30000, .end = 0xC3C6};
+  TapeFile second{
+      .name = "KIKSTART", .length = 41000, .fileType = 0x00, .end = 0xC3C6};
+  TapeFile third{.name = "HI-SCORES", .length = 500, .fileType = 0x81};
+  TapeFile locked{
+      .name = "\x5F\xD3 LOCKED \xD3\x5F", .length = 1, .fileType = 0xC2};
   return TapeBuilder()
       .tapeName("GAME COLLECTION \xA0\xA0 1")
       .slotCount(30)

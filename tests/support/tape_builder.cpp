@@ -53,21 +53,14 @@ TapeBuilder &TapeBuilder::add(TapeFile file) {
 }
 
 TapeBuilder &TapeBuilder::addFree() {
-  TapeFile free;
-  free.entryType = 0;
-  free.fileType = 0;
-  free.start = 0;
-  free.end = 0;
-  free.offset = 0;
-  return add(free);
+  return add(
+      {.entryType = 0, .fileType = 0, .start = 0, .end = 0, .offset = 0});
 }
 
 TapeBuilder &TapeBuilder::addFiles(unsigned count) {
   for (unsigned i = 1; i <= count; ++i) {
-    TapeFile file;
-    file.name = "FILE" + std::to_string(i);
-    file.length = 254 * i - 2; // with its load address, i blocks
-    add(file);
+    // With its load address, i blocks.
+    add({.name = "FILE" + std::to_string(i), .length = 254 * i - 2});
   }
   return *this;
 }

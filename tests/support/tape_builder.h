@@ -13,13 +13,13 @@ namespace tvx::test {
 
 /// One slot of the tape's directory.
 struct TapeFile {
-  std::string name;             // PETSCII, padded with blanks to 16 bytes
+  std::string name{};           // PETSCII, padded with blanks to 16 bytes
   std::size_t length = 0;       // data bytes laid into the file
   std::uint8_t entryType = 1;   // 0: a free slot
   std::uint8_t fileType = 0x82; // as a 1541 directory holds it
   std::uint16_t start = 0x0801;
-  std::optional<std::uint16_t> end;    // otherwise start + length
-  std::optional<std::uint32_t> offset; // otherwise where its data is laid
+  std::optional<std::uint16_t> end{};    // otherwise start + length
+  std::optional<std::uint32_t> offset{}; // otherwise where its data is laid
 };
 
 class TapeBuilder {
