@@ -3,7 +3,7 @@
 #include "console/console_output.h"
 #include "console/key_source.h"
 #include "console/pointer.h"
-#include "image/image_set.h"
+#include "kinds/image_set.h"
 #include "listing/listing.h"
 #include "listing/listing_console.h"
 #include "support/image_builder.h"

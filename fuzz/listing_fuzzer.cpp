@@ -2,8 +2,8 @@
 // walk end, and what they print is valid UTF-8 without control characters.
 // Only a container may hold no image, and so end as "File not found".
 #include "console/console_output.h"
-#include "image/image_kind.h"
 #include "image/image_reader.h"
+#include "kinds/kind.h"
 #include "listing/listing_console.h"
 #include "support/fake_run.h"
 #include "support/fakes.h"
@@ -27,7 +27,7 @@ void fail(const char *what, const std::string &detail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
-  const ImageKind &kind = kindOf(std::span(data, size), size);
+  const Kind &kind = kindOf(std::span(data, size), size);
   test::FakeRun run =
       test::listWithFakes(std::make_unique<MemorySource>(
                               std::vector<std::uint8_t>(data, data + size)),
@@ -38,18 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     fail("walk did not complete", run.out);
   // One Escape check per directory sector, and each position is listed
   // once; an X64's sectors may be of any kind.
-  std::uint64_t most = kind.reach == Reach::Tape ? MaxTapeGroups
-                       : kind.layout             ? kind.layout->sectorCount()
-                                                 : D82Layout.sectorCount();
+  std::uint64_t most = kind.open == kinds::openT64 ? MaxTapeGroups
+                       : kind.layout               ? kind.layout->sectorCount()
+                                                   : D82Layout.sectorCount();
   if (!kind.isContainer() && run.checks > most)
     fail("too many directory sectors", std::to_string(run.checks));
   if (std::string problem = test::outputProblem(run.out); !problem.empty())
     fail("bad output", problem);
   // The same bytes as every other kind that reads a file as it stands,
   // whose lengths and signatures the fuzzer's inputs seldom reach.
-  for (const ImageKind &other : Kinds) {
-    if (&other == &kind ||
-        (other.reach != Reach::Sectors && other.reach != Reach::Tape))
+  for (const Kind &other : Kinds) {
+    if (&other == &kind || !other.open || other.open == kinds::openG64)
       continue;
     StringConsoleOutput out;
     test::ScriptedKeys keys;
@@ -57,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     mouse.at(0, 1);
     ListingConsole console(out, keys, &mouse, mouse);
     std::unique_ptr<ImageReader> reader =
-        readImage(other, std::make_unique<MemorySource>(
-                             std::vector<std::uint8_t>(data, data + size)));
+        other.open(other, std::make_unique<MemorySource>(
+                              std::vector<std::uint8_t>(data, data + size)));
     if (listImage(*reader, "T", true, console) != WalkEnd::Completed)
       fail("walk did not complete", out.text());
     if (std::string problem = test::outputProblem(out.text()); !problem.empty())

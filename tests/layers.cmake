@@ -7,12 +7,14 @@
 set(rules
   "src/base|base"
   "src/archive|base,archive"
-  "src/image|base,archive,image"
+  "src/image|base,image"
+  "src/kinds|base,archive,image,kinds"
   "src/console|base,console"
-  "src/listing|base,image,console,listing"
-  "tests/image|base,archive,image,support"
+  "src/listing|base,image,kinds,console,listing"
+  "tests/archive|base,archive,support"
+  "tests/image|base,image,support"
 )
-set(layers base archive image console listing driver)
+set(layers base archive image kinds console listing driver)
 
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")

@@ -2,7 +2,6 @@
 #include "archive/inflate.h"
 
 #include <algorithm>
-#include <array>
 #include <zlib.h>
 
 namespace tvx {
@@ -19,10 +18,19 @@ constexpr std::uint64_t ExpectedRatio = 4;
 constexpr std::uint64_t LargestRatio = 1032;     // deflate's best
 constexpr std::size_t LargestHeader = 64 * 1024; // beside the ratio
 
-/// The limit once the first bytes are there.
+/// The limit once the first bytes are there; with no rule, any length.
 std::size_t limitOf(const ContentLimits &limits,
-                    std::span<const std::uint8_t> start) {
-  return limits.limitFor ? limits.limitFor(start) : ContentLimit;
+                    std::span<const std::uint8_t> start, std::size_t any) {
+  return limits.limitFor ? limits.limitFor(start) : any;
+}
+
+/// The first room for a content of `length` compressed bytes.
+std::uint64_t firstRoom(std::uint64_t length, std::uint64_t sizeHint) {
+  const std::uint64_t mostPossible = length * LargestRatio + LargestHeader;
+  const std::uint64_t first = sizeHint > 0 && sizeHint <= mostPossible
+                                  ? sizeHint
+                                  : length * ExpectedRatio;
+  return std::max<std::uint64_t>(FewestFirstBytes, first);
 }
 
 } // namespace
@@ -44,47 +52,72 @@ Inflater::~Inflater() {
     inflateEnd(&stream_->z);
 }
 
+bool Inflater::start(ByteSource &source, std::uint64_t offset,
+                     std::uint64_t length) {
+  z_stream &z = stream_->z;
+  source_ = &source;
+  offset_ = offset;
+  length_ = length;
+  read_ = 0;
+  inputDone_ = false;
+  ended_ = false;
+  z.avail_in = 0;
+  stopped_ = !stream_->ready || inflateReset(&z) != Z_OK;
+  return !stopped_;
+}
+
+void Inflater::refill() {
+  z_stream &z = stream_->z;
+  std::size_t want = static_cast<std::size_t>(
+      std::min<std::uint64_t>(ReadChunk, length_ - read_));
+  std::size_t got =
+      want == 0 ? 0
+                : source_->readAt(offset_ + read_,
+                                  std::span(stream_->input.get(), want));
+  read_ += got;
+  inputDone_ = got == 0; // cut off: what comes out now is the content
+  z.next_in = stream_->input.get();
+  z.avail_in = static_cast<uInt>(got);
+}
+
+std::size_t Inflater::take(std::span<std::uint8_t> out) {
+  z_stream &z = stream_->z;
+  std::size_t given = 0;
+  while (given < out.size() && !stopped_) {
+    if (z.avail_in == 0 && !inputDone_)
+      refill();
+    z.next_out = out.data() + given;
+    z.avail_out = static_cast<uInt>(
+        std::min<std::size_t>(out.size() - given, ReadChunk * 16));
+    const uInt room = z.avail_out;
+    int status = ::inflate(&z, Z_NO_FLUSH);
+    given += room - z.avail_out;
+    ended_ = status == Z_STREAM_END;
+    // No way on: the end, the input run out, or damaged data.
+    stopped_ = ended_ || (status == Z_BUF_ERROR && inputDone_) ||
+               (status != Z_OK && status != Z_BUF_ERROR);
+  }
+  return given;
+}
+
+std::uint64_t Inflater::consumed() const { return read_ - stream_->z.avail_in; }
+
 Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
                           std::uint64_t length, InflateBudget &budget,
                           const ContentLimits &limits, std::uint64_t sizeHint) {
   Content content;
-  z_stream &z = stream_->z;
-  if (!stream_->ready || inflateReset(&z) != Z_OK || budget.left() == 0) {
+  if (!start(source, offset, length) || budget.left() == 0) {
     content.passedOver = true;
     return content;
   }
   ByteBuffer &out = content.bytes;
-  // Until the first bytes tell, the content may be as long as any.
-  std::size_t limit = ContentLimit;
+  // Until the first bytes tell, the content may be as long as the budget.
+  std::size_t limit = budget.left();
   bool decided = false;
   auto ceiling = [&] { return std::min(limit + 1, budget.left()); };
-  auto decide = [&] {
-    decided = true;
-    limit = limitOf(
-        limits, out.bytes().first(std::min(out.size(), limits.decideAfter)));
-  };
-  const std::uint64_t mostPossible = length * LargestRatio + LargestHeader;
-  const std::uint64_t first = sizeHint > 0 && sizeHint <= mostPossible
-                                  ? sizeHint
-                                  : length * ExpectedRatio;
-  out.grow(std::min<std::uint64_t>(
-      ceiling(), std::max<std::uint64_t>(FewestFirstBytes, first)));
-  std::uint64_t read = 0;
-  bool inputDone = false;
-  z.avail_in = 0;
-  while (out.size() < ceiling()) {
-    if (z.avail_in == 0 && !inputDone) {
-      std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(ReadChunk, length - read));
-      std::size_t got =
-          want == 0 ? 0
-                    : source.readAt(offset + read,
-                                    std::span(stream_->input.get(), want));
-      read += got;
-      inputDone = got == 0; // cut off: what comes out now is the content
-      z.next_in = stream_->input.get();
-      z.avail_in = static_cast<uInt>(got);
-    }
+  out.grow(static_cast<std::size_t>(
+      std::min<std::uint64_t>(ceiling(), firstRoom(length, sizeHint))));
+  while (out.size() < ceiling() && !stopped()) {
     // Room to grow in steps, never past the ceiling.
     if (out.size() == out.capacity())
       out.grow(std::min(ceiling(), 2 * out.capacity()));
@@ -92,25 +125,18 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
     std::size_t reach =
         decided ? ceiling() : std::min(ceiling(), limits.decideAfter);
     std::size_t room = std::min(out.capacity(), reach) - out.size();
-    z.next_out = out.data() + out.size();
-    z.avail_out = static_cast<uInt>(room);
-    int status = ::inflate(&z, Z_NO_FLUSH);
-    out.resize(out.size() + (room - z.avail_out));
-    content.ended = status == Z_STREAM_END;
-    if (!decided && (out.size() >= limits.decideAfter || content.ended ||
-                     (status != Z_OK && status != Z_BUF_ERROR)))
-      decide();
-    if (content.ended)
-      break;
-    // No way on: the input has run out, or the data is damaged. What came
-    // before stays.
-    if ((status == Z_BUF_ERROR && inputDone) ||
-        (status != Z_OK && status != Z_BUF_ERROR))
-      break;
+    out.resize(out.size() + take(std::span(out.data() + out.size(), room)));
+    if (!decided && (out.size() >= limits.decideAfter || stopped())) {
+      decided = true;
+      limit = limitOf(
+          limits, out.bytes().first(std::min(out.size(), limits.decideAfter)),
+          limit);
+    }
   }
   if (!decided)
-    decide();
-  content.consumed = read - z.avail_in;
+    limit = limitOf(limits, out.bytes(), limit);
+  content.ended = ended();
+  content.consumed = consumed();
   content.passedOver =
       out.size() > limit || (!content.ended && out.size() >= ceiling());
   budget.spend(out.size());
@@ -129,18 +155,41 @@ Content copyStored(ByteSource &source, std::uint64_t offset,
   std::size_t got =
       first == 0 ? 0 : source.readAt(offset, std::span(out.data(), first));
   out.resize(got);
-  std::size_t limit = limitOf(limits, out.bytes());
-  if (length > limit) {
+  if (length > limitOf(limits, out.bytes(), length)) {
     content.passedOver = true;
     return content;
   }
   if (got < first)
-    return content; // the file ends within it
+    return content; // the source ends within it
   std::size_t whole = static_cast<std::size_t>(length);
   out.resize(whole);
   std::size_t rest = source.readAt(
       offset + first, std::span(out.data() + first, whole - first));
   out.resize(first + rest);
+  return content;
+}
+
+Content readWhole(ByteSource &source, std::size_t limit,
+                  std::uint64_t sizeHint) {
+  Content content;
+  ByteBuffer &out = content.bytes;
+  // One byte past the limit tells a content that is too long.
+  const std::size_t ceiling = limit + 1;
+  out.grow(static_cast<std::size_t>(std::min<std::uint64_t>(
+      ceiling, std::max<std::uint64_t>(FewestFirstBytes, sizeHint + 1))));
+  for (;;) {
+    if (out.size() == out.capacity())
+      out.grow(std::min(ceiling, 2 * out.capacity()));
+    std::size_t room = out.capacity() - out.size();
+    std::size_t got =
+        source.readAt(out.size(), std::span(out.data() + out.size(), room));
+    out.resize(out.size() + got);
+    if (got < room || out.size() >= ceiling)
+      break;
+  }
+  content.ended = out.size() < ceiling;
+  content.passedOver = !content.ended;
+  content.consumed = out.size();
   return content;
 }
 

@@ -14,8 +14,6 @@
 
 namespace tvx {
 
-/// A content this long is kept; one byte more is no image.
-inline constexpr std::size_t ContentLimit = 2 * 1024 * 1024;
 /// What one run inflates in all; contents after that are passed over.
 inline constexpr std::size_t RunInflateLimit = 16 * 1024 * 1024;
 
@@ -32,7 +30,7 @@ private:
 
 /// How long a content may grow, told by its first `decideAfter` bytes
 /// (fewer where it ends sooner): a content as long as the limit is kept,
-/// one byte longer is no image and is read no further.
+/// one byte longer is passed over and read no further.
 struct ContentLimits {
   std::size_t decideAfter = 0;
   std::function<std::size_t(std::span<const std::uint8_t> start)> limitFor;
@@ -40,7 +38,7 @@ struct ContentLimits {
 
 struct Content {
   ByteBuffer bytes;
-  /// Longer than its limit, or cut short by the run's budget: no image.
+  /// Longer than its limit, or cut short by the run's budget.
   bool passedOver = false;
   /// Whether the compressed data ended within the bytes it was given.
   bool ended = false;
@@ -50,8 +48,9 @@ struct Content {
 };
 
 /// Raw deflate inflated with one stream of zlib's for a whole run, reset
-/// for each content, into a buffer that grows from a size the compressed
-/// length suggests.
+/// for each content: either a piece at a time as it is asked for, or a
+/// whole content into a buffer that grows from a size the compressed length
+/// suggests.
 class Inflater {
 public:
   Inflater();
@@ -59,23 +58,54 @@ public:
   Inflater(const Inflater &) = delete;
   Inflater &operator=(const Inflater &) = delete;
 
-  /// The data from `offset` for `length` bytes of `source` (cut at its
-  /// end), inflated until the stream ends, the content passes its limit or
-  /// the budget is spent. Damaged or cut-off data ends the content where
-  /// the damage is found; what came before stays. `sizeHint`, the length
-  /// an archive says the content has, only sizes the first room for it.
+  /// Starts on the data from `offset` for `length` bytes of `source` (cut
+  /// at its end); false where zlib has no stream to give.
+  bool start(ByteSource &source, std::uint64_t offset, std::uint64_t length);
+
+  /// Inflates into `out` as far as it goes; how many bytes that gave.
+  /// Fewer than asked only once the data has stopped: at the end of its
+  /// stream, cut off, or damaged (what came before stays).
+  std::size_t take(std::span<std::uint8_t> out);
+
+  /// Whether no more will come, and whether that is the stream's own end.
+  bool stopped() const { return stopped_; }
+  bool ended() const { return ended_; }
+  /// The compressed bytes taken so far, up to the stream's end.
+  std::uint64_t consumed() const;
+
+  /// The data inflated whole, until the stream ends, the content passes
+  /// its limit or the budget is spent. `sizeHint`, the length an archive
+  /// says the content has, only sizes the first room for it.
   Content inflate(ByteSource &source, std::uint64_t offset,
                   std::uint64_t length, InflateBudget &budget,
                   const ContentLimits &limits, std::uint64_t sizeHint = 0);
 
 private:
+  /// Fills the input from the source where zlib has taken all of it.
+  void refill();
+
   struct Stream;
   std::unique_ptr<Stream> stream_;
+  ByteSource *source_ = nullptr;
+  std::uint64_t offset_ = 0;
+  std::uint64_t length_ = 0;
+  std::uint64_t read_ = 0;
+  bool inputDone_ = false;
+  bool stopped_ = true;
+  bool ended_ = false;
 };
 
-/// Stored data, as it stands, under its limit: a content past it is read
-/// no further than its first bytes.
+/// Bytes as they stand, `length` of them from `offset` (fewer where the
+/// source ends sooner), under their limit: a content past it is read no
+/// further than its first bytes. Reads go forward only, so a source read as
+/// it arrives gives them too.
 Content copyStored(ByteSource &source, std::uint64_t offset,
                    std::uint64_t length, const ContentLimits &limits);
+
+/// All of a source read as it arrives, from its start: kept where it holds
+/// no more than `limit` bytes, else passed over after one byte more.
+/// `sizeHint` only sizes the first room.
+Content readWhole(ByteSource &source, std::size_t limit,
+                  std::uint64_t sizeHint = 0);
 
 } // namespace tvx

@@ -119,7 +119,7 @@ std::uint64_t roundedUp(std::uint64_t size) {
 
 } // namespace
 
-bool isTarHeader(std::span<const std::uint8_t> start) {
+bool isTar(std::span<const std::uint8_t> start) {
   return start.size() >= TarBlockSize &&
          startsWith(start.subspan(MagicAt), UstarMagic) &&
          checksumMatches(start.first(TarBlockSize));
@@ -129,8 +129,11 @@ std::optional<TarEntry> TarReader::next() {
   std::optional<std::string> longName;
   while (!ended_) {
     Header header;
-    if (source_.readAt(at_, header) < header.size() ||
-        !checksumMatches(header)) {
+    // Past the end of the source a cut header reads as zeros.
+    std::size_t got = source_.readAt(at_, header);
+    std::fill(header.begin() + static_cast<std::ptrdiff_t>(got), header.end(),
+              0);
+    if (got == 0 || !checksumMatches(header)) {
       // A zero block's checksum never matches: the end as well.
       ended_ = true;
       break;
@@ -170,6 +173,44 @@ std::optional<TarEntry> TarReader::next() {
         entry.name = prefix + "/" + entry.name;
     }
     return entry;
+  }
+  return std::nullopt;
+}
+
+TarMembers::TarMembers(ByteSource &source, ArchiveRun &run, bool asItArrives)
+    : source_(source), run_(run), asItArrives_(asItArrives),
+      end_(asItArrives ? 0 : source.size()), reader_(source) {}
+
+std::optional<Member> TarMembers::next() {
+  while (std::optional<TarEntry> entry = reader_.next()) {
+    // A gzip content's end moves as it is read: it is known once reached.
+    const std::uint64_t end = asItArrives_ ? source_.size() : end_;
+    if (entry->offset > end || entry->size > end - entry->offset)
+      break;
+    if (asItArrives_) {
+      Content content =
+          copyStored(source_, entry->offset, entry->size, run_.limits);
+      if (content.passedOver)
+        continue;
+      if (content.bytes.size() < entry->size)
+        break; // the content ended within it
+      return Member{std::move(entry->name),
+                    std::make_unique<MemorySource>(std::move(content.bytes))};
+    }
+    std::array<std::uint8_t, TarBlockSize> start;
+    std::size_t got = source_.readAt(
+        entry->offset,
+        std::span(start.data(),
+                  static_cast<std::size_t>(
+                      std::min<std::uint64_t>(entry->size, start.size()))));
+    std::span<const std::uint8_t> first(start.data(),
+                                        std::min(got, run_.limits.decideAfter));
+    if (run_.limits.limitFor && entry->size > run_.limits.limitFor(first))
+      continue;
+    // Read where it lies, as a file's sectors are.
+    return Member{
+        std::move(entry->name),
+        std::make_unique<SliceSource>(source_, entry->offset, entry->size)};
   }
   return std::nullopt;
 }

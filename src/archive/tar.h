@@ -2,6 +2,7 @@
 // by the file in every size it trusts.
 #pragma once
 
+#include "archive/members.h"
 #include "base/byte_source.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr std::size_t TarBlockSize = 512;
 /// Whether `start` (a file's first 512 bytes) is a tar archive's first
 /// header: "ustar" at 257 and a checksum that matches, the unsigned or the
 /// signed byte sum with the checksum field taken as blanks.
-bool isTarHeader(std::span<const std::uint8_t> start);
+bool isTar(std::span<const std::uint8_t> start);
 
 /// One regular file of the archive.
 struct TarEntry {
@@ -34,13 +35,33 @@ public:
 
   /// The next regular file (type '0' or NUL); none once two zero blocks, a
   /// header whose checksum does not match, or the end of the file end the
-  /// archive. Other members are passed over.
+  /// archive (a header the end cuts is read with zeros after it). Other
+  /// members are passed over. Reads go forward only.
   std::optional<TarEntry> next();
 
 private:
   ByteSource &source_;
   std::uint64_t at_ = 0;
   bool ended_ = false;
+};
+
+/// A tar archive's regular files in its order: read where they lie in a
+/// source that can be read anywhere, or, in one read as it arrives (a gzip
+/// file's content), each held in memory as it comes and let go before the
+/// next. A member whose data runs past the end of the source (for a gzip
+/// content, past what the run may inflate) is passed over and ends the
+/// archive.
+class TarMembers final : public MemberWalk {
+public:
+  TarMembers(ByteSource &source, ArchiveRun &run, bool asItArrives);
+  std::optional<Member> next() override;
+
+private:
+  ByteSource &source_;
+  ArchiveRun &run_;
+  bool asItArrives_;
+  std::uint64_t end_ = 0; // of a source read where its members lie
+  TarReader reader_;
 };
 
 } // namespace tvx

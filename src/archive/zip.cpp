@@ -2,7 +2,6 @@
 // directory and its zip64 forms, central directory entries, local headers.
 #include "archive/zip.h"
 
-#include "archive/signatures.h"
 #include "base/little_endian.h"
 
 #include <algorithm>
@@ -212,6 +211,44 @@ std::optional<MemberData> memberData(ByteSource &file, const ZipEntry &entry) {
   std::uint64_t length =
       data < end ? std::min(entry.compressedSize, end - data) : 0;
   return MemberData{data, length};
+}
+
+ZipMembers::ZipMembers(ByteSource &file, ArchiveRun &run)
+    : run_(run), directory_(file), members_(file), readLeft_(file.size()) {}
+
+std::optional<Member> ZipMembers::next() {
+  // The walk ends as soon as either bound is reached.
+  while (run_.budget.left() > 0 && readLeft_ > 0) {
+    std::optional<ZipEntry> entry = directory_.next();
+    if (!entry)
+      break;
+    if (entry->isFolder() || entry->isEncrypted() ||
+        !entry->isStoredOrDeflated())
+      continue;
+    std::optional<MemberData> data = memberData(members_, *entry);
+    if (!data)
+      continue;
+    Content content;
+    if (entry->isStored()) {
+      if (data->length > readLeft_)
+        break;
+      readLeft_ -= data->length;
+      content = copyStored(members_, data->offset, data->length, run_.limits);
+    } else {
+      std::uint64_t given = std::min(data->length, readLeft_);
+      content = run_.inflater.inflate(members_, data->offset, given,
+                                      run_.budget, run_.limits, entry->size);
+      if (!content.ended && given < data->length)
+        break;
+      readLeft_ -= content.ended ? content.consumed : given;
+    }
+    if (content.passedOver)
+      continue;
+    return Member{std::move(entry->name),
+                  std::make_unique<MemorySource>(std::move(content.bytes))};
+  }
+  readLeft_ = 0;
+  return std::nullopt;
 }
 
 } // namespace tvx

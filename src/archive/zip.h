@@ -2,6 +2,8 @@
 // reader, bounded in every size and offset it trusts.
 #pragma once
 
+#include "archive/members.h"
+#include "archive/signatures.h"
 #include "base/byte_buffer.h"
 #include "base/byte_source.h"
 
@@ -11,6 +13,13 @@
 #include <vector>
 
 namespace tvx {
+
+/// Whether a file's first bytes are a zip archive's: its first member's
+/// local header, or the end record of an empty one.
+inline bool isZip(std::span<const std::uint8_t> start) {
+  return startsWith(start, ZipLocalSignature) ||
+         startsWith(start, ZipEndSignature);
+}
 
 /// One entry of the central directory.
 struct ZipEntry {
@@ -66,5 +75,24 @@ struct MemberData {
   std::uint64_t length = 0;
 };
 std::optional<MemberData> memberData(ByteSource &file, const ZipEntry &entry);
+
+/// A zip archive's stored and deflated members in the central directory's
+/// order. A stored member's bytes are read and count as its size, a
+/// deflated one's up to the end of its stream; the members' bytes read in
+/// all never exceed the file's length, and the walk ends at the member that
+/// would take them past it, or once the run's budget is spent.
+class ZipMembers final : public MemberWalk {
+public:
+  ZipMembers(ByteSource &file, ArchiveRun &run);
+  std::optional<Member> next() override;
+
+private:
+  ArchiveRun &run_;
+  ZipDirectory directory_;
+  // Members read through blocks of the file: tiny members cost one read a
+  // block.
+  BlockCachedSource members_;
+  std::uint64_t readLeft_;
+};
 
 } // namespace tvx

@@ -4,8 +4,10 @@
 
 #include "base/byte_buffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,8 +16,9 @@
 namespace tvx {
 
 /// A source of bytes by position. readAt fills `out` from `offset` on and
-/// returns how many bytes the source had there (fewer at its end); it throws
-/// RunFailure when the operating system reports an error.
+/// returns how many bytes the source had there (fewer at its end, none at
+/// or past it, whatever the offset); it throws RunFailure when the
+/// operating system reports an error.
 class ByteSource {
 public:
   virtual ~ByteSource() = default;
@@ -26,6 +29,21 @@ public:
   /// Closes the file, throwing RunFailure when that fails.
   virtual void close() {}
 };
+
+/// No file reaches past this position, where the operating systems' signed
+/// offsets end: a read beyond it lies past the end of every file.
+inline constexpr std::uint64_t LargestFileOffset =
+    std::numeric_limits<std::int64_t>::max();
+
+/// How many of `wanted` bytes from `offset` any file can hold: none from
+/// past the largest offset, so that a field's offset never reaches the
+/// operating system as a negative one.
+constexpr std::size_t withinAnyFile(std::uint64_t offset, std::size_t wanted) {
+  if (offset >= LargestFileOffset)
+    return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(wanted, LargestFileOffset - offset));
+}
 
 /// Bytes held in memory: inflated from an archive, decoded from GCR, or for
 /// tests, benchmarks and fuzzing.

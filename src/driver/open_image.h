@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/run_options.h"
-#include "image/image_set.h"
+#include "kinds/image_set.h"
 
 #include <optional>
 #include <string>

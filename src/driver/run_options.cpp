@@ -237,44 +237,52 @@ bool forEachNameToTry(const CommandText &command,
                   return false;
                 });
   };
-  // The rules' name and then the parts with one ending.
-  auto round = [&](std::string_view suffix) {
+  // The rules' name and then the parts with one ending; packed, each of
+  // the same names with the packing ending after it.
+  auto round = [&](std::string_view suffix, std::string_view packed) {
+    auto pack = [&](NameShape name) {
+      if (!packed.empty())
+        name.suffix = name.suffix.empty() ? PackingEnding : packed;
+      return name;
+    };
+    const std::size_t added = (packed.empty() ? suffix : packed).size();
     // The rules' name, as parseCommandLine makes it.
     NameShape rules{cut.length, {}, rulesPaging};
     if (cut.blankCut || needsSuffix(cutPart, suffix))
       rules.suffix = suffix;
-    if (tryName(rules))
+    if (tryName(pack(rules)))
       return true;
     findParts();
     for (const Part &part : parts) {
-      if (part.end + suffix.size() > MaxNameLength)
+      if (part.end + added > MaxNameLength)
         continue;
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
       NameShape asItStands{part.end, {}, part.paging};
       if (endsIn(text, part.end, suffix) &&
-          !sameName(text, asItStands, rules) && tryName(asItStands))
+          !sameName(text, asItStands, rules) && tryName(pack(asItStands)))
         return true;
       NameShape appended{part.end, suffix, part.paging};
-      if (!sameName(text, appended, rules) && tryName(appended))
+      if (!sameName(text, appended, rules) && tryName(pack(appended)))
         return true;
     }
     return false;
   };
   for (std::string_view suffix : ImageSuffixes)
-    if (round(suffix))
+    if (round(suffix, {}))
       return true;
   findParts();
   for (const Part &part : parts)
-    if (endsIn(text, part.end, GzipSuffix) &&
+    if (endsIn(text, part.end, PackingEnding) &&
         tryName({part.end, {}, part.paging}))
       return true;
-  // Last of all every ending packed, then those of the archives of disks.
-  for (std::string_view suffix : PackedEndings)
-    if (round(suffix))
+  // Last of all every name of every ending packed, then the endings of
+  // the archives of disks.
+  for (std::size_t i = 0; i < ImageSuffixes.size(); ++i)
+    if (round(ImageSuffixes[i], PackedEndings[i]))
       return true;
   for (std::string_view suffix : LastEndings)
-    if (round(suffix))
+    if (round(suffix, {}))
       return true;
   return false;
 }
@@ -311,7 +319,7 @@ bool forEachGzipName(
   return forEachPart(
       command, 0,
       [&](std::string_view part, std::string_view typed, bool paging) {
-        return part.ends_with(GzipSuffix) && tryName({part, typed, paging});
+        return part.ends_with(PackingEnding) && tryName({part, typed, paging});
       });
 }
 

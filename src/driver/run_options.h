@@ -1,7 +1,7 @@
 // The command line: reading it into one text and analysing it into options.
 #pragma once
 
-#include "image/image_kind.h"
+#include "kinds/kind.h"
 
 #include <array>
 #include <cstddef>
@@ -40,8 +40,6 @@ CommandText readCommandText(std::span<const std::string> arguments);
 /// The endings the rules complete a name with, in the order they are
 /// tried: a D64's first, then those of every other kind tvx opens.
 inline constexpr auto &ImageSuffixes = KindEndings;
-/// A gzip file's ending, taken only as it stands.
-inline constexpr std::string_view GzipSuffix = ".GZ";
 
 /// Analyses a command text by the cutting rules, completing the name with
 /// `suffix` (".D64" unless another kind's is tried). Opens nothing and
@@ -84,7 +82,8 @@ struct NameShape {
 /// Every name the command text is looked for by, in the order tried: for
 /// each kind's ending the rules' name and then the fallback names; then
 /// the parts that end in ".GZ" as they stand; last of all the same rounds
-/// with each kind's ending packed (".D64.GZ" to ".D82.GZ"), then with
+/// with ".GZ" after every name they try (".D64.GZ" to ".D82.GZ" after an
+/// ending appended, the typed ending included: GAMES.D64.GZ), then with
 /// ".TAR", ".TGZ" and ".TAR.GZ". The first is the rules' name with ".D64".
 /// Each is made as it is tried, and none after `tryName` says true: a name
 /// found early costs none of the rest. Whether one was.

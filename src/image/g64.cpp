@@ -2,6 +2,7 @@
 #include "image/g64.h"
 
 #include "base/little_endian.h"
+#include "base/starts_with.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,8 @@
 namespace tvx {
 namespace {
 
+constexpr std::uint8_t G64Signature[] = {'G', 'C', 'R', '-',
+                                         '1', '5', '4', '1'};
 constexpr std::size_t TrackCountOffset = 9; // entries, half-tracks included
 constexpr std::size_t TrackTableOffset = 12;
 constexpr std::size_t TrackEntrySize = 4;
@@ -236,43 +239,37 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bytes, unsigned track,
   return found;
 }
 
+bool isG64(std::span<const std::uint8_t> start) {
+  return startsWith(start, G64Signature);
+}
+
 G64Source::G64Source(std::unique_ptr<ByteSource> file)
-    : file_(std::move(file)),
-      fileSize_(std::min<std::uint64_t>(file_->size(), G64ReadLimit)) {}
+    : file_(std::move(file)) {}
 
 G64Source::G64Source(std::vector<std::uint8_t> file)
     : G64Source(std::make_unique<MemorySource>(std::move(file))) {}
 
-std::size_t G64Source::readFile(std::uint64_t offset,
-                                std::span<std::uint8_t> out) {
-  if (offset >= fileSize_)
-    return 0;
-  std::size_t within = static_cast<std::size_t>(
-      std::min<std::uint64_t>(out.size(), fileSize_ - offset));
-  return file_->readAt(offset, out.first(within));
-}
-
 ByteBuffer G64Source::trackData(unsigned number) {
   std::array<std::uint8_t, TrackTableOffset> header{};
-  if (readFile(0, header) < header.size())
+  if (file_->readAt(0, header) < header.size())
     return {};
   std::size_t entry = 2 * (std::size_t{number} - 1); // full tracks only
   if (entry >= header[TrackCountOffset])
     return {};
   std::array<std::uint8_t, TrackEntrySize> offsetBytes{};
-  if (readFile(TrackTableOffset + TrackEntrySize * entry, offsetBytes) <
+  if (file_->readAt(TrackTableOffset + TrackEntrySize * entry, offsetBytes) <
       offsetBytes.size())
     return {};
   std::uint64_t offset = little32(offsetBytes);
   std::array<std::uint8_t, TrackLengthSize> lengthBytes{};
-  if (offset == 0 || readFile(offset, lengthBytes) < lengthBytes.size())
+  if (offset == 0 || file_->readAt(offset, lengthBytes) < lengthBytes.size())
     return {};
   std::size_t length = little16(lengthBytes);
   // Filled from the file alone: never zeroed first.
   ByteBuffer data;
   data.resize(length);
   data.resize(
-      readFile(offset + TrackLengthSize, std::span(data.data(), length)));
+      file_->readAt(offset + TrackLengthSize, std::span(data.data(), length)));
   return data;
 }
 

@@ -14,8 +14,8 @@
 
 namespace tvx {
 
-/// More of a G64 file than this is never read: a real one is under 1 MiB.
-inline constexpr std::size_t G64ReadLimit = 2 * 1024 * 1024;
+/// Whether a file's first bytes are a G64's: "GCR-1541".
+bool isG64(std::span<const std::uint8_t> start);
 
 /// The sectors of one track, each either decoded or missing.
 using TrackSectors = std::array<std::optional<SectorBytes>, 21>;
@@ -33,8 +33,7 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bits, unsigned track,
 /// missing sector reads as zeros. Full track t is entry 2(t-1) of the track
 /// table, which has as many entries as the header's count; an entry of 0,
 /// or an entry, a length field or data beyond the file, means no track;
-/// data that runs past the file's end is cut there. Only the file's first
-/// G64ReadLimit bytes count.
+/// data that runs past the file's end is cut there.
 class G64Source final : public ByteSource {
 public:
   explicit G64Source(std::unique_ptr<ByteSource> file);
@@ -48,12 +47,9 @@ public:
 
 private:
   const TrackSectors &track(unsigned number);
-  /// Bytes of the file within its first G64ReadLimit; fewer at its end.
-  std::size_t readFile(std::uint64_t offset, std::span<std::uint8_t> out);
   ByteBuffer trackData(unsigned number);
 
   std::unique_ptr<ByteSource> file_;
-  std::uint64_t fileSize_;
   unsigned lastTrack_ = 1; // that of the last sector read
   // Held apart, so that the tracks never read take no room.
   std::array<std::unique_ptr<TrackSectors>, MaxTracks + 1> tracks_;

@@ -1,5 +1,4 @@
-// From a kind's record to the reader of its images: the one place that asks
-// how a kind's directory is reached.
+// The readers of disks, decoded or as they stand, and of tapes.
 #include "image/image_reader.h"
 
 #include "image/g64.h"
@@ -14,10 +13,8 @@ namespace {
 /// sectors, by the kind's layout.
 class DiskReader final : public ImageReader {
 public:
-  DiskReader(const ImageKind &kind, std::unique_ptr<ByteSource> sectors)
-      : kind_(kind), image_(std::move(sectors), *kind.layout) {}
-
-  const ImageKind &kind() const override { return kind_; }
+  DiskReader(const DiskLayout &layout, std::unique_ptr<ByteSource> sectors)
+      : image_(std::move(sectors), layout) {}
 
   DiskHeader readHeader() override {
     DiskHeader header = readDiskHeader(image_);
@@ -30,39 +27,23 @@ public:
   void close() override { image_.close(); }
 
 private:
-  const ImageKind &kind_;
   DiskImage image_;
   std::optional<SectorDirectory> directory_;
 };
 
 } // namespace
 
-std::unique_ptr<ImageReader> readImage(const ImageKind &kind,
-                                       std::unique_ptr<ByteSource> bytes) {
-  switch (kind.reach) {
-  case Reach::Sectors:
-    return std::make_unique<DiskReader>(kind, std::move(bytes));
-  case Reach::AfterHeader: {
-    // The payload is a kind of sectors by its length alone: never a G64,
-    // a tape or a container.
-    auto payload =
-        std::make_unique<SliceSource>(std::move(bytes), X64HeaderSize);
-    const ImageKind *sectors = kindByLength(payload->size());
-    return std::make_unique<DiskReader>(sectors ? *sectors : DefaultKind,
-                                        std::move(payload));
-  }
-  case Reach::Gcr:
-    // Read a track at a time, as its sectors are asked for.
-    return std::make_unique<DiskReader>(
-        kind, std::make_unique<G64Source>(std::move(bytes)));
-  case Reach::Tape:
-    return std::make_unique<TapeReader>(kind, std::move(bytes));
-  case Reach::Gzip:
-  case Reach::Zip:
-  case Reach::Tar:
-    break;
-  }
-  return nullptr;
+std::unique_ptr<ImageReader> readDisk(const DiskLayout &layout,
+                                      std::unique_ptr<ByteSource> sectors) {
+  return std::make_unique<DiskReader>(layout, std::move(sectors));
+}
+
+std::unique_ptr<ImageReader> readG64(std::unique_ptr<ByteSource> file) {
+  return readDisk(G64Layout, std::make_unique<G64Source>(std::move(file)));
+}
+
+std::unique_ptr<ImageReader> readT64(std::unique_ptr<ByteSource> file) {
+  return std::make_unique<TapeReader>(std::move(file));
 }
 
 } // namespace tvx

@@ -5,7 +5,7 @@
 #include "base/byte_source.h"
 #include "image/directory.h"
 #include "image/disk_header.h"
-#include "image/image_kind.h"
+#include "image/disk_layout.h"
 
 #include <memory>
 
@@ -14,9 +14,6 @@ namespace tvx {
 class ImageReader {
 public:
   virtual ~ImageReader() = default;
-
-  /// The kind that is listed: an X64 reads as the kind of its sectors.
-  virtual const ImageKind &kind() const = 0;
 
   /// Reads the header whole, so that nothing of it is shown before every
   /// read it needs has been made. Called once, before directory().
@@ -30,10 +27,16 @@ public:
   virtual void close() = 0;
 };
 
-/// A reader of `bytes` as an image of `kind`, which is no container: an
-/// X64's sectors after its header by their length, a G64's decoded from its
-/// tracks, a tape's slots, or sectors as they stand.
-std::unique_ptr<ImageReader> readImage(const ImageKind &kind,
-                                       std::unique_ptr<ByteSource> bytes);
+/// A disk of sectors one after another by `layout`: the header sector and
+/// the chain of directory sectors.
+std::unique_ptr<ImageReader> readDisk(const DiskLayout &layout,
+                                      std::unique_ptr<ByteSource> sectors);
+
+/// A 1541 disk's GCR tracks, decoded into its sectors a track at a time as
+/// they are asked for.
+std::unique_ptr<ImageReader> readG64(std::unique_ptr<ByteSource> file);
+
+/// A T64 tape's slots.
+std::unique_ptr<ImageReader> readT64(std::unique_ptr<ByteSource> file);
 
 } // namespace tvx

@@ -2,7 +2,9 @@
 // 32-byte slots.
 #include "image/tape.h"
 
+#include "base/ascii.h"
 #include "base/little_endian.h"
+#include "base/starts_with.h"
 
 #include <algorithm>
 #include <array>
@@ -67,10 +69,27 @@ void readFilled(ByteSource &file, std::uint64_t offset, std::uint64_t end,
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
+// A T64 starts with "C64" and says "TAPE", in any case, in its first 32
+// bytes: "C64 tape image file", "C64S tape file", "C64S TAPE FILE", ...
+constexpr std::uint8_t T64Signature[] = {'C', '6', '4'};
+constexpr std::string_view T64Word = "TAPE";
+constexpr std::size_t T64WordWithin = 32;
+
 } // namespace
 
+bool isT64(std::span<const std::uint8_t> start) {
+  if (!startsWith(start, T64Signature))
+    return false;
+  std::span<const std::uint8_t> within =
+      start.first(std::min(start.size(), T64WordWithin));
+  return std::search(within.begin(), within.end(), T64Word.begin(),
+                     T64Word.end(), [](std::uint8_t byte, char letter) {
+                       return asciiUpper(static_cast<char>(byte)) == letter;
+                     }) != within.end();
+}
+
 DiskHeader TapeReader::readHeader() {
-  fileEnd_ = std::min<std::uint64_t>(file_->size(), TapeReadLimit);
+  fileEnd_ = file_->size();
   std::array<std::uint8_t, TapeHeaderSize> header;
   readFilled(*file_, 0, fileEnd_, header);
   std::size_t declared = little16(std::span(header).subspan(SlotCountAt, 2));

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tvx {
 
-/// More of a T64 than this is never read; past it the file is taken to end.
-inline constexpr std::size_t TapeReadLimit = 2 * 1024 * 1024;
+/// Whether a file's first bytes are a T64's: "C64" and then "TAPE" in any
+/// letter case within the first 32 bytes.
+bool isT64(std::span<const std::uint8_t> start);
 
 /// A tape's header line is its 24-byte name, with no ID and no DOS type and
 /// no free-block line. Its slots are those the header counts (0 counting as
@@ -22,12 +24,11 @@ inline constexpr std::size_t TapeReadLimit = 2 * 1024 * 1024;
 /// holds from its data offset up to the next file's, or to the end.
 class TapeReader final : public ImageReader {
 public:
-  TapeReader(const ImageKind &kind, std::unique_ptr<ByteSource> file)
-      : kind_(kind), file_(std::move(file)), directory_(*this) {}
+  explicit TapeReader(std::unique_ptr<ByteSource> file)
+      : file_(std::move(file)), directory_(*this) {}
   TapeReader(const TapeReader &) = delete;
   TapeReader &operator=(const TapeReader &) = delete;
 
-  const ImageKind &kind() const override { return kind_; }
   DiskHeader readHeader() override;
   Directory &directory() override { return directory_; }
   void close() override { file_->close(); }
@@ -49,16 +50,13 @@ private:
   void findHeldBytes();
   void decodeSlot(std::size_t index, DirectoryEntry &entry) const;
 
-  const ImageKind &kind_;
   std::unique_ptr<ByteSource> file_;
   Slots directory_;
   std::uint64_t fileEnd_ = 0;
   std::size_t slotCount_ = 0;
   // slotCount_ slots, zeros past the file; not zeroed first, as read
   std::unique_ptr<std::uint8_t[]> slots_;
-  bool inOrder_ = true;              // the files' data lie in slot order
-  mutable std::size_t nextData_ = 0; // the next file with data further on
-  std::vector<std::uint32_t> held_;  // each file's bytes, when not in order
+  std::vector<std::uint32_t> held_; // each file's bytes, when not in order
 };
 
 } // namespace tvx

@@ -4,7 +4,7 @@
 #include "image/directory.h"
 #include "image/disk_header.h"
 #include "image/image_reader.h"
-#include "image/image_set.h"
+#include "kinds/image_set.h"
 #include "listing/lines.h"
 #include "listing/listing_console.h"
 #include "listing/pager.h"

@@ -6,6 +6,7 @@
 #include "driver/run_options.h"
 #include "support/process.h"
 
+#include <array>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -79,6 +80,26 @@ TEST(ImageFileFinder, OpensAnEmptyFileThatReadsAsZeros) {
   DiskImage image(std::move(source), D64Layout);
   EXPECT_EQ(image.readSector(HeaderSectorOffset), SectorBytes{});
   image.close();
+}
+
+TEST(ImageFileFinder, ReadsAtAnyOffsetPastTheEndGiveNoBytes) {
+  // A field can hold an offset that no file reaches, past the operating
+  // system's signed ones too: no bytes, never a failure.
+  test::TempDir dir;
+  dir.write("F.D64", "0123456789");
+  std::string path = dir.file("F.D64");
+  auto source = ImageFileFinder().open(path, path);
+  ASSERT_NE(source, nullptr);
+  std::array<std::uint8_t, 16> out{};
+  for (std::uint64_t offset :
+       {std::uint64_t{10}, std::uint64_t{1} << 40, LargestFileOffset - 4,
+        LargestFileOffset, std::uint64_t{1} << 63, ~std::uint64_t{0} - 3,
+        ~std::uint64_t{0}}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(source->readAt(offset, out), 0u);
+  }
+  EXPECT_EQ(source->readAt(4, out), 6u);
+  source->close();
 }
 
 /// How many names the fallback tries for `text`, each opened with `finder`.

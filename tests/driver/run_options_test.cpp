@@ -127,16 +127,17 @@ TEST(ForEachGzipName, PartsThatEndInGzAsTheyStand) {
 }
 
 /// The names the rules and the fallback give, one by one in their order,
-/// the rules' name of each ending not tried twice.
+/// the rules' name of each ending not tried twice; packed, each of them
+/// with ".GZ" after it.
 std::vector<std::string> oneByOne(const CommandText &command) {
   std::vector<std::string> names;
-  auto round = [&](std::string_view suffix) {
+  auto round = [&](std::string_view suffix, std::string_view packing = {}) {
     RunOptions rules = parseCommandLine(command, suffix);
-    names.push_back(rules.typedName +
+    names.push_back(rules.typedName + std::string(packing) +
                     (rules.pagingEnabled ? "" : " (no paging)"));
     forEachFallbackName(command, suffix, [&](const NameCandidate &part) {
       if (part.imageName != rules.imageName)
-        names.push_back(std::string(part.typedName) +
+        names.push_back(std::string(part.typedName) + std::string(packing) +
                         (part.pagingEnabled ? "" : " (no paging)"));
       return false;
     });
@@ -148,8 +149,8 @@ std::vector<std::string> oneByOne(const CommandText &command) {
                     (part.pagingEnabled ? "" : " (no paging)"));
     return false;
   });
-  for (std::string_view suffix : PackedEndings)
-    round(suffix);
+  for (std::string_view suffix : ImageSuffixes)
+    round(suffix, ".GZ");
   for (std::string_view suffix : LastEndings)
     round(suffix);
   return names;

@@ -150,23 +150,6 @@ TEST(G64, DamageAndBounds) {
   }
 }
 
-TEST(G64, NoMoreThanTwoMebibytesOfTheFileCount) {
-  // A track whose data lies past the first 2 MiB is not there.
-  std::vector<std::uint8_t> d64 = markedD64();
-  G64Builder g(d64);
-  std::vector<std::uint8_t> file = g.build();
-  std::size_t farAway = G64ReadLimit + 1000;
-  std::size_t entry = 12 + 4 * 2 * (42 - 1);
-  auto track = file.begin() + little32(std::span(file).subspan(entry, 4));
-  std::vector<std::uint8_t> trackData(track, track + 2 + 6000);
-  file.resize(farAway);
-  file.insert(file.end(), trackData.begin(), trackData.end());
-  test::set32(file, entry, static_cast<std::uint32_t>(farAway));
-  bool othersIntact = false;
-  EXPECT_EQ(missingSectors(file, d64, othersIntact), wholeTracks(42, 42));
-  EXPECT_TRUE(othersIntact);
-}
-
 TEST(G64, ReadsBeyondTrackFortyTwoGiveNothing) {
   G64Source source(G64Builder(markedD64()).build());
   EXPECT_EQ(source.size(), 205312u);

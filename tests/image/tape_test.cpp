@@ -1,6 +1,7 @@
 // T64 tapes: the header, the slots within the count and the file, and each
 // file's blocks from its addresses, cut to the bytes the tape holds.
 #include "image/image_reader.h"
+#include "image/tape.h"
 
 #include "support/tape_builder.h"
 
@@ -24,10 +25,10 @@ struct ReadTape {
 };
 
 ReadTape readTape(const Bytes &bytes) {
-  const ImageKind &kind = kindOf(bytes, bytes.size());
-  EXPECT_EQ(kind.name, "T64");
+  EXPECT_TRUE(
+      isT64(std::span(bytes).first(std::min<std::size_t>(bytes.size(), 32))));
   std::unique_ptr<ImageReader> reader =
-      readImage(kind, std::make_unique<MemorySource>(bytes));
+      readT64(std::make_unique<MemorySource>(bytes));
   ReadTape tape;
   tape.header = reader->readHeader();
   Directory &directory = reader->directory();
@@ -204,20 +205,6 @@ TEST(Tape, GroupsOfEightSlotsWithinTheFile) {
   Bytes lying = resized(TapeBuilder().slotCount(65535).addFiles(2).build(),
                         64 + 32 * 300);
   EXPECT_EQ(readTape(lying).slots.size(), 300u);
-}
-
-TEST(Tape, OnlyTheFirstTwoMebibytesAreRead) {
-  constexpr std::uint32_t Limit = 2 * 1024 * 1024;
-  Bytes tape = resized(TapeBuilder()
-                           .add(elsewhere("AT THE EDGE", Limit - 100, 1000))
-                           .add(elsewhere("PAST IT", Limit + 100, 1000))
-                           .build(),
-                       3 * 1024 * 1024);
-  EXPECT_EQ(readTape(tape).slots,
-            (std::vector<std::string>{"1 AT THE EDGE PRG", "0 PAST IT PRG"}));
-  // A count that would reach past 2 MiB stops at the slots within it.
-  Bytes many = resized(TapeBuilder().slotCount(65535).build(), 3 * 1024 * 1024);
-  EXPECT_EQ(readTape(many).slots.size(), (Limit - 64) / 32);
 }
 
 } // namespace

@@ -346,13 +346,20 @@ Bytes tarHeader(const TarBuilder::Member &m, std::string_view name, char type,
     h[124] = 0x80;
     for (std::size_t i = 0; i < 8; ++i)
       h[135 - i] = static_cast<std::uint8_t>(size >> (8 * i));
+  } else if (m.blankPaddedSize) {
+    std::string digits;
+    for (std::uint64_t v = size; digits.empty() || v > 0; v >>= 3)
+      digits.insert(digits.begin(), static_cast<char>('0' + (v & 7)));
+    putField(h, 124, 12, std::string(11 - digits.size(), ' ') + digits);
   } else {
     putField(h, 124, 12, octalOf(size, 11));
   }
   putField(h, 136, 12, octalOf(0, 11));
   h[156] = static_cast<std::uint8_t>(type);
-  putField(h, 257, 6, std::string_view("ustar\0", 6));
-  putField(h, 263, 2, "00");
+  if (!m.noMagic) {
+    putField(h, 257, 6, std::string_view("ustar\0", 6));
+    putField(h, 263, 2, "00");
+  }
   putField(h, 345, 155, prefix);
   std::int64_t sum = 0;
   for (std::size_t i = 0; i < TarBlock; ++i) {

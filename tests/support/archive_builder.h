@@ -124,6 +124,10 @@ public:
     bool base256Size = false;
     bool signedChecksum = false; // the sum of the bytes as signed ones
     bool badChecksum = false;
+    /// An old tar's header: no "ustar" magic.
+    bool noMagic = false;
+    /// The size's octal digits after leading blanks, as some tars write.
+    bool blankPaddedSize = false;
     std::optional<std::uint64_t> claimedSize;
   };
   TarBuilder &add(std::string name, Bytes content);

@@ -2,7 +2,7 @@
 #include "support/fake_run.h"
 
 #include "console/console_output.h"
-#include "image/image_set.h"
+#include "kinds/image_set.h"
 #include "listing/listing_console.h"
 #include "support/fakes.h"
 

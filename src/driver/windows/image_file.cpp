@@ -23,6 +23,8 @@ public:
 
   std::size_t readAt(std::uint64_t offset,
                      std::span<std::uint8_t> out) override {
+    // An offset no file reaches gives no bytes, never a failure.
+    out = out.first(withinAnyFile(offset, out.size()));
     std::size_t done = 0;
     while (done < out.size()) {
       OVERLAPPED at{};

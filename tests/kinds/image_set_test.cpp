@@ -1,11 +1,14 @@
 // The images one file holds: the file itself by its kind, a gzip file's
 // content, and a zip archive's image members, with every bound they have.
-#include "image/image_set.h"
+#include "kinds/image_set.h"
 
+#include "base/little_endian.h"
+#include "image/directory.h"
 #include "image/disk_header.h"
 #include "support/archive_builder.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/little_endian.h"
 #include "support/tape_builder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +34,7 @@ std::vector<std::string> imagesIn(const Bytes &file) {
     DiskHeader header = image->reader->readHeader();
     std::string name = header.diskName.substr(0, header.diskName.find(' '));
     found.push_back((image->member ? *image->member + " " : "") +
-                    std::string(image->reader->kind().name) + " " + name);
+                    std::string(image->kind->name) + " " + name);
   }
   set.close();
   return found;
@@ -102,6 +105,69 @@ TEST(ImageSet, AFileOfEachKind) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(imagesIn(c.file), c.found);
+  }
+}
+
+/// The slots of the one image a file holds: "BLOCKS NAME" each, the
+/// name's trailing blanks cut, "-" a free one.
+std::vector<std::string> entriesOf(const Bytes &file) {
+  ImageSet set(std::make_unique<MemorySource>(file));
+  std::optional<ImageSet::Image> image = set.next();
+  EXPECT_TRUE(image);
+  std::vector<std::string> entries;
+  if (!image)
+    return entries;
+  image->reader->readHeader();
+  Directory &directory = image->reader->directory();
+  while (!directory.ended()) {
+    const SlotGroup group = directory.next();
+    for (const DirectoryEntry &entry : group.entries()) {
+      std::string name(entry.name());
+      name.erase(name.find_last_not_of(' ') + 1);
+      entries.push_back(
+          entry.skip ? "-" : std::to_string(entry.blockCount) + " " + name);
+    }
+  }
+  return entries;
+}
+
+TEST(ImageSet, AFileOfAKindWithASignatureIsReadToItsKindsLimit) {
+  // Past its first 2 MiB a tape is taken to end: a file's data there is
+  // none, and so are slots there.
+  constexpr std::uint32_t Limit = 2 * 1024 * 1024;
+  auto at = [](std::string name, std::uint32_t offset) {
+    test::TapeFile file;
+    file.name = std::move(name);
+    file.end = 0x0801 + 1000;
+    file.offset = offset;
+    return file;
+  };
+  Bytes edge = test::TapeBuilder()
+                   .add(at("AT THE EDGE", Limit - 100))
+                   .add(at("PAST IT", Limit + 100))
+                   .build();
+  edge.resize(3 * 1024 * 1024);
+  EXPECT_EQ(entriesOf(edge),
+            (std::vector<std::string>{"1 AT THE EDGE", "0 PAST IT"}));
+  Bytes many = test::TapeBuilder().slotCount(65535).build();
+  many.resize(3 * 1024 * 1024);
+  EXPECT_EQ(entriesOf(many).size(), (Limit - 64) / 32);
+  // A G64's track whose data lies past them is not there: here the
+  // directory's.
+  Bytes g64 = test::G64Builder(d64("FAR")).build();
+  const std::size_t entry = 12 + 4 * 2 * (18 - 1);
+  const std::uint32_t track18 = little32(std::span(g64).subspan(entry, 4));
+  const std::size_t length = 2 + little16(std::span(g64).subspan(track18, 2));
+  Bytes trackData(g64.begin() + track18,
+                  g64.begin() + static_cast<std::ptrdiff_t>(track18 + length));
+  for (std::size_t far : {Limit - trackData.size(), std::size_t{Limit}}) {
+    SCOPED_TRACE(far);
+    Bytes moved = g64;
+    moved.resize(far);
+    moved.insert(moved.end(), trackData.begin(), trackData.end());
+    test::set32(moved, entry, static_cast<std::uint32_t>(far));
+    EXPECT_EQ(imagesIn(moved),
+              std::vector<std::string>{far < Limit ? "G64 FAR" : "G64 "});
   }
 }
 

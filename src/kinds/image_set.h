@@ -1,11 +1,11 @@
 // The disk images that one file holds: the file itself, the content of a
-// gzip file, or each image member of a zip or tar archive, in its order.
+// gzip file, or each image member of a zip or tar archive, in its order,
+// found by one walk over the records of the kinds.
 #pragma once
 
 #include "archive/inflate.h"
-#include "archive/tar.h"
-#include "archive/zip.h"
-#include "image/image_reader.h"
+#include "archive/members.h"
+#include "kinds/kind.h"
 
 #include <memory>
 #include <optional>
@@ -16,10 +16,13 @@ namespace tvx {
 class ImageSet {
 public:
   explicit ImageSet(std::unique_ptr<ByteSource> file);
-  ImageSet(ImageSet &&) = default;
+  ImageSet(ImageSet &&) noexcept;
+  ~ImageSet();
 
   struct Image {
     std::unique_ptr<ImageReader> reader;
+    /// The kind that is listed: an X64 is the kind of its sectors.
+    const Kind *kind = nullptr;
     /// The archive member's name as the archive stores it; none for a file
     /// that is an image itself or a gzip file's content.
     std::optional<std::string> member;
@@ -30,9 +33,8 @@ public:
   /// encrypted ones, other methods, nested containers, texts and programs,
   /// contents past the bounds) are passed over. One run inflates at most
   /// RunInflateLimit bytes, and reads of a zip's members no more bytes in
-  /// all than the file holds: a member that would take it past is passed
-  /// over, and so is every one after it. Throws RunFailure when the file
-  /// cannot be read.
+  /// all than the file holds. What an image before held is let go first.
+  /// Throws RunFailure when the file cannot be read.
   std::optional<Image> next();
 
   /// Closes the file once, throwing RunFailure when that fails.
@@ -41,21 +43,15 @@ public:
 private:
   std::optional<Image> first();
   std::optional<Image> nextMember();
-  std::optional<Image> nextZipMember();
-  std::optional<Image> nextTarMember();
+  /// The one inflater and budget of the run, made where first needed.
+  ArchiveRun &run();
 
   std::unique_ptr<ByteSource> file_;
-  std::unique_ptr<Inflater> inflater_; // made where something is inflated
+  std::unique_ptr<Inflater> inflater_;
   InflateBudget budget_;
-  std::uint64_t readLeft_ = 0; // of a zip's members, in all
-  std::optional<ZipDirectory> zip_;
-  // The zip's members read through blocks of the file: tiny members cost
-  // one read a block.
-  std::optional<BlockCachedSource> members_;
-  // A tar archive's members, read from the file or from a gzip content.
-  std::unique_ptr<ByteSource> tarContent_;
-  ByteSource *tarSource_ = nullptr;
-  std::optional<TarReader> tar_;
+  std::unique_ptr<ArchiveRun> run_;
+  std::unique_ptr<ByteSource> content_; // a gzip file's
+  std::unique_ptr<MemberWalk> members_;
   bool started_ = false;
   bool closed_ = false;
 };

@@ -1,6 +1,6 @@
 // A file's kind from its content: signatures first, then its length; and
 // the table's order, which is the order names are completed in.
-#include "image/image_kind.h"
+#include "kinds/kind.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,20 +17,28 @@ std::string_view kindOfStart(const std::string &start,
       .name;
 }
 
-TEST(ImageKind, LayoutsWhereTheyAreRead) {
-  // A layout for sectors and GCR tracks, none elsewhere; lengths decide
-  // only kinds of sectors; the kind a file of no signature is, is one.
-  for (const ImageKind &kind : Kinds) {
+TEST(Kind, EachIsReadOneWay) {
+  // An image kind opens a directory (or, after a header, is read as its
+  // sectors' kind), a container yields members, and gzip unwraps: one way
+  // each. A layout goes with the disks' readers, lengths only with kinds
+  // of sectors, a read limit with every image kind.
+  for (const Kind &kind : Kinds) {
     SCOPED_TRACE(kind.name);
-    bool needsLayout = kind.reach == Reach::Sectors || kind.reach == Reach::Gcr;
-    EXPECT_EQ(kind.layout != nullptr, needsLayout);
-    EXPECT_TRUE(kind.lengths.empty() || kind.reach == Reach::Sectors);
+    int ways = (kind.open || kind.headerSize > 0) + (kind.members != nullptr) +
+               (kind.unwrap != nullptr);
+    EXPECT_EQ(ways, 1);
+    bool readsSectors = kind.open == kinds::openSectors;
+    EXPECT_EQ(kind.layout != nullptr,
+              readsSectors || kind.open == kinds::openG64);
+    EXPECT_TRUE(kind.lengths.empty() || readsSectors);
+    EXPECT_EQ(kind.readLimit > 0, !kind.isContainer());
+    EXPECT_TRUE(!kind.walksAsItArrives || kind.members);
   }
-  EXPECT_EQ(DefaultKind.reach, Reach::Sectors);
+  EXPECT_EQ(DefaultKind.open, kinds::openSectors);
   EXPECT_FALSE(DefaultKind.signature);
 }
 
-TEST(ImageKind, SignaturesDecideTheKind) {
+TEST(Kind, SignaturesDecideTheKind) {
   struct Case {
     std::string start;
     std::string_view kind;
@@ -65,7 +73,7 @@ TEST(ImageKind, SignaturesDecideTheKind) {
   EXPECT_EQ(kindOfStart("C64 tape", 174848), "T64");
 }
 
-TEST(ImageKind, LengthsDecideTheKindOfSectors) {
+TEST(Kind, LengthsDecideTheKindOfSectors) {
   struct Case {
     std::uint64_t length;
     std::string_view kind;
@@ -86,7 +94,7 @@ TEST(ImageKind, LengthsDecideTheKindOfSectors) {
   }
 }
 
-TEST(ImageKind, EndingsInTheOrderNamesTryThem) {
+TEST(Kind, EndingsInTheOrderNamesTryThem) {
   const std::vector<std::string_view> expected = {
       ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP", ".T64", ".D80", ".D82"};
   EXPECT_EQ(
@@ -102,6 +110,7 @@ TEST(ImageKind, EndingsInTheOrderNamesTryThem) {
       std::vector<std::string_view>(LastEndings.begin(), LastEndings.end()),
       (std::vector<std::string_view>{".TAR", ".TGZ", ".TAR.GZ"}));
   EXPECT_EQ(DefaultKind.name, "D64");
+  EXPECT_EQ(PackingEnding, ".GZ");
 }
 
 } // namespace
