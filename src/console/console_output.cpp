@@ -38,7 +38,8 @@ bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 /// Unicode's format characters (general category Cf, as of Unicode 15):
 /// bidirectional controls, zero-width characters, U+FEFF and the rest,
-/// which change how a terminal lays text out without being seen.
+/// and the line and paragraph separators (Zl, Zp), all of which change how
+/// a terminal lays text out without being seen.
 struct CodeRange {
   char32_t first, last;
 };
@@ -46,7 +47,7 @@ constexpr CodeRange FormatCharacters[] = {
     {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
     {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
     {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
-    {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
     {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
     {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
     {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},

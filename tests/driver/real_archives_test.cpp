@@ -7,6 +7,8 @@
 #include "support/tape_builder.h"
 #include "support/texts.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <span>
 #include <sstream>
@@ -170,6 +172,105 @@ TEST_F(RealArchives, TarsAndGzipFilesOfEveryFormat) {
        {"Disk image GZ/GAMES.T64.GZ | " + Tape}},
   };
   listsEach(cases);
+}
+
+/// Each image's listing of a run, from its header line to the line after
+/// its free-block line: what follows its "Disk image" line.
+std::vector<std::string> bodies(const std::string &out) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  std::string line;
+  bool named = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Disk image ")) {
+      found.emplace_back();
+      named = true;
+    } else if (named && line.starts_with("0 \"")) {
+      named = false; // a long name goes on over lines before it
+      found.back() += line + "\n";
+    } else if (!found.empty() && !named &&
+               line.find(texts::ClosingPrompt) == std::string::npos) {
+      found.back() += line + "\n";
+    }
+  }
+  return found;
+}
+
+TEST_F(RealArchives, ComposedCollectionsListEachImageAsItListsAlone) {
+  // Ten disks of the builders' and cc1541's, each a little different, and
+  // a tape; packed in every form users make, beside big files that are no
+  // images.
+  std::vector<std::string> alone;
+  std::string names;
+  for (int i = 0; i < 10; ++i) {
+    std::string name = "disk" + std::to_string(i) + ".d64";
+    D64Builder().diskName("DISK " + std::to_string(i)).writeTo(dir.file(name));
+    names += " " + name;
+  }
+  names += " real.d64 big.d81 games.t64";
+  std::istringstream each(names);
+  for (std::string name; each >> name;) {
+    std::vector<std::string> one =
+        bodies(runTvx({name, "/c"}, KeepGoing, dir.path()).out);
+    ASSERT_EQ(one.size(), 1u) << name;
+    alone.push_back(one[0]);
+  }
+  ASSERT_TRUE(shell("head -c 3000000 /dev/urandom > big.bin && "
+                    "head -c 2500000 /dev/zero > zeros.bin",
+                    dir.path()));
+  const std::string files = "big.bin zeros.bin" + names;
+  const struct {
+    const char *what;
+    std::string make;
+    std::string name;
+  } forms[] = {
+      {"Info-ZIP", "zip -q all.zip " + files, "all.zip"},
+      {"Info-ZIP, zip64", "zip -q -fz all64.zip " + files, "all64.zip"},
+      {"7-Zip, stored",
+       "7z a -tzip -mx0 -bd seven.zip " + files + " > /dev/null", "seven.zip"},
+      {"GNU tar", "tar cf all.tar " + files, "all.tar"},
+      {"tar.gz", "tar czf all.tar.gz " + files, "all.tar.gz"},
+      {"tgz, pax", "tar --format=pax -czf all.tgz " + files, "all.tgz"},
+  };
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form.what);
+    ASSERT_TRUE(shell(form.make, dir.path()));
+    ProcessResult r = runTvx({form.name, "/c"}, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    std::vector<std::string> listed = bodies(r.out);
+    // 7-Zip puts its members in an order of its own.
+    if (std::string(form.what).starts_with("7-Zip")) {
+      std::sort(listed.begin(), listed.end());
+      std::vector<std::string> sorted = alone;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(listed, sorted);
+    } else {
+      EXPECT_EQ(listed, alone);
+    }
+  }
+}
+
+TEST_F(RealArchives,
+       AHundredDisksInATgzListAllThatLieInItsFirstSixteenMebibytes) {
+  ASSERT_TRUE(shell("for i in $(seq -w 1 100); do cp real.d64 d$i.d64; done; "
+                    "tar czf hundred.tgz d*.d64 && "
+                    "tar cf first.tar d001.d64 big.d81 && "
+                    "head -c 17000000 /dev/zero > zeros.bin && "
+                    "tar czf first.tar.gz d001.d64 zeros.bin d002.d64",
+                    dir.path()));
+  std::string hundred(300000, 'x');
+  ProcessResult r = runTvx({"hundred.tgz", "/c"}, hundred, dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  // A member's header and data take 512 bytes and 174848 rounded up.
+  constexpr std::size_t Member = 512 + 175104;
+  std::vector<std::string> found = headings(r.out);
+  EXPECT_EQ(found.size(), (16u << 20) / Member);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.back(), "Disk image HUNDRED.TGZ/d095.d64 | " + RealDisk);
+  // What follows the first member past the bound is passed over.
+  EXPECT_EQ(listed("first.tar.gz"),
+            std::vector<std::string>{"Disk image FIRST.TAR.GZ/d001.d64 | " +
+                                     RealDisk});
 }
 
 TEST_F(RealArchives, ATarOfNoDiskAndACutZipAreNotFound) {
