@@ -551,6 +551,14 @@ TEST(ImageSet, TarArchives) {
            .build(),
        {"a.d64"}},
       {"a size past the end of the file", TarBuilder().add(lying).build(), {}},
+      // Bytes past the end read as zeros: a tar still, and no made-up disk.
+      {"a tar cut in its first header",
+       [&] {
+         Bytes cut = TarBuilder().add("a.d64", disk("A")).build();
+         cut.resize(300);
+         return cut;
+       }(),
+       {}},
       {"archives inside are passed over",
        TarBuilder()
            .add("in.zip", ZipBuilder().add("x.d64", disk("X")).build())
@@ -562,6 +570,8 @@ TEST(ImageSet, TarArchives) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(namesIn(c.tar), c.found);
+    // The same in a gzip file, walked as it is inflated.
+    EXPECT_EQ(namesIn(test::gzipOf(c.tar)), c.found);
   }
 }
 
