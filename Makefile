@@ -18,7 +18,7 @@ WINDOWS_DIR ?= build-windows
 WINE64 ?= /usr/lib/wine/wine64
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine WINEDEBUG=-all
 
-.PHONY: all build run test test-plain test-sanitize test-fallback demo deps deps-tests deps-fuzz \
+.PHONY: all build build-clang run test test-plain test-sanitize test-fallback demo deps deps-tests deps-fuzz \
 	deps-bench fuzz install uninstall package bench clean deps-windows windows \
 	test-windows package-windows deps-arm64 arm64 test-arm64 package-arm64 \
 	deps-packages check-packages bench-windows deps-test-windows \
@@ -74,6 +74,13 @@ test-fallback: deps-tests
 
 deps-fuzz:
 	@scripts/install-deps.sh fuzz
+
+# Everything built once more with clang, whose warnings differ from GCC's:
+# CI builds it with warnings as errors.
+CLANG_DIR ?= build-clang
+build-clang: deps-fuzz deps-tests
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) $(CMAKE_FLAGS)
+	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 deps-bench:
 	@scripts/install-deps.sh bench
@@ -190,4 +197,4 @@ check-packages: deps-packages package package-arm64
 	lintian --fail-on error,warning $(BUILD_DIR)/tvx_*_amd64.deb $(ARM64_DIR)/tvx_*_arm64.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FALLBACK_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(ARM64_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FALLBACK_DIR) $(FUZZ_DIR) $(CLANG_DIR) $(BENCH_DIR) $(WINDOWS_DIR) $(ARM64_DIR)

@@ -43,7 +43,7 @@ def ratio(a, b):
 # Each kind in a folder of its own, so that a name without its ending finds
 # that file and no other; a long path reaches the same folder through many.
 kinds = ["d64", "d71", "d81", "d80", "d82", "t64", "g64", "d64.gz", "zip",
-         "tar"]
+         "tar", "tar.gz"]
 long_path = os.path.join(*["a-folder-of-a-collection"] * 24)
 folders = {}
 for kind in kinds:
@@ -51,14 +51,14 @@ for kind in kinds:
     os.makedirs(folder)
     folders[kind] = folder
     image = os.path.join(folder, "full." + kind)
-    if kind in ("zip", "tar"):
+    if kind in ("zip", "tar", "tar.gz"):
         d64 = os.path.join(work, "member.d64")
         subprocess.run([make_demo, d64, "full"], check=True)
         if kind == "zip":
             with zipfile.ZipFile(image, "w", zipfile.ZIP_DEFLATED) as z:
                 z.write(d64, "full.d64")
         else:
-            with tarfile.open(image, "w") as t:
+            with tarfile.open(image, "w:gz" if kind == "tar.gz" else "w") as t:
                 t.add(d64, "full.d64")
     else:
         variant = {"d64": "full", "d64.gz": "full-gz"}.get(kind, "full-" + kind)
@@ -112,3 +112,24 @@ for length in (99, 399, 1599, 3999, 4095):
         print(f"| {length} | {n} | |")
     else:
         print(f"| {length} | {n} | {(n - first) / (length - 99):.0f} |")
+
+# A collection as one .tgz: a hundred copies of the demo disk, of which
+# those in the first 16 MiB are listed, each let go before the next.
+collection = os.path.join(work, "hundred.tgz")
+with tarfile.open(collection, "w:gz", format=tarfile.USTAR_FORMAT) as t:
+    for n in range(100):
+        t.add(os.path.abspath(demo), f"disk{n:03}.d64")
+many_keys = os.path.join(work, "many-keys")
+with open(many_keys, "wb") as f:
+    f.write(b"x" * 100000)
+listing_out = os.path.join(work, "hundred.txt")
+# Measured by GNU time: a child of this process would count the size of
+# the Python process it was started from.
+with open(many_keys, "rb") as stdin, open(listing_out, "wb") as stdout:
+    peak = subprocess.run(["/usr/bin/time", "-f", "%M", tvx, collection, "/C"],
+                          stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          text=True, check=False).stderr.split()[-1]
+with open(listing_out, "rb") as f:
+    listed = f.read().count(b"Disk image ")
+print(f"\nA .tgz of 100 demo disks: {listed} listed, peak resident size "
+      f"{peak} KB.")

@@ -37,6 +37,7 @@ for group in "$@"; do
       "hyperfine|tool hyperfine|hyperfine|hyperfine|hyperfine"
       "valgrind|tool valgrind|valgrind|valgrind|valgrind"
       "python3|tool python3|python3|python3|python"
+      "GNU time|file /usr/bin/time|time|time|time"
     ) ;;
     # The Windows tests build GoogleTest from its sources. Under wine a
     # console of its own is a window, which needs a display: Xvfb, and

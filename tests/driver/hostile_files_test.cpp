@@ -171,7 +171,9 @@ TEST(HostileFiles, OffsetsNoFileReachesLeadToNoBytes) {
                               zip.end(), std::begin(entry), std::end(entry));
     ASSERT_NE(second, zip.end());
     std::size_t at = static_cast<std::size_t>(second - zip.begin());
-    std::size_t values = at + 46 + (zip[at + 28] | zip[at + 29] << 8) + 4;
+    std::size_t values =
+        at + 46 + (std::size_t{zip[at + 28]} | std::size_t{zip[at + 29]} << 8) +
+        4;
     for (std::size_t i = 0; i < 8; ++i)
       zip[values + 16 + i] = i == 7 ? 0x80 : 0;
   }
