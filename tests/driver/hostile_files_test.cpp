@@ -154,37 +154,8 @@ TEST(HostileFiles, OffsetsNoFileReachesLeadToNoBytes) {
   // A size or offset past every file, read through the file reader: the
   // member is passed over and the run goes on to its closing prompt.
   TempDir dir;
-  const Bytes disk = D64Builder().diskName("FIRST").bytes();
-  TarBuilder::Member far;
-  far.name = "far.d64";
-  far.base256Size = true;
-  far.claimedSize = std::uint64_t{1} << 63;
-  const Bytes tar = TarBuilder().add("first.d64", disk).add(far).build();
-  Bytes zip =
-      ZipBuilder().zip64().add("first.d64", disk).add("far.d64", disk).build();
-  {
-    // The second entry's local header offset, in its zip64 extra field.
-    const std::uint8_t entry[] = {'P', 'K', 1, 2};
-    auto second = std::search(std::search(zip.begin(), zip.end(),
-                                          std::begin(entry), std::end(entry)) +
-                                  1,
-                              zip.end(), std::begin(entry), std::end(entry));
-    ASSERT_NE(second, zip.end());
-    std::size_t at = static_cast<std::size_t>(second - zip.begin());
-    std::size_t values =
-        at + 46 + (std::size_t{zip[at + 28]} | std::size_t{zip[at + 29]} << 8) +
-        4;
-    for (std::size_t i = 0; i < 8; ++i)
-      zip[values + 16 + i] = i == 7 ? 0x80 : 0;
-  }
-  Bytes located = ZipBuilder().add("first.d64", disk).build();
-  Bytes locator = {'P', 'K', 6, 7, 0, 0,    0, 0, 0, 0,
-                   0,   0,   0, 0, 0, 0x80, 1, 0, 0, 0};
-  located.insert(located.end() - 22, locator.begin(), locator.end());
-  const struct {
-    const char *name;
-    const Bytes &bytes;
-  } files[] = {{"far.tar", tar}, {"far.zip", zip}, {"located.zip", located}};
+  const std::vector<NamedFile> files =
+      filesWithUnreachableOffsets(D64Builder().diskName("FIRST").bytes());
   for (const auto &file : files) {
     SCOPED_TRACE(file.name);
     dir.write(file.name, std::string(file.bytes.begin(), file.bytes.end()));

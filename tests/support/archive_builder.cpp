@@ -432,4 +432,36 @@ Bytes TarBuilder::build() const {
   return out;
 }
 
+std::vector<NamedFile> filesWithUnreachableOffsets(const Bytes &disk) {
+  constexpr std::uint64_t Far = std::uint64_t{1} << 63;
+  TarBuilder::Member far;
+  far.name = "far.d64";
+  far.base256Size = true;
+  far.claimedSize = Far;
+  Bytes tar = TarBuilder().add("first.d64", disk).add(far).build();
+  // The second entry's local header offset, in its zip64 extra field:
+  // after the fixed part, the name and the extra's own header, the third
+  // value.
+  Bytes zip =
+      ZipBuilder().zip64().add("first.d64", disk).add("far.d64", disk).build();
+  const std::uint8_t entry[] = {'P', 'K', 1, 2};
+  auto first =
+      std::search(zip.begin(), zip.end(), std::begin(entry), std::end(entry));
+  auto second =
+      std::search(first + 1, zip.end(), std::begin(entry), std::end(entry));
+  std::size_t at = static_cast<std::size_t>(second - zip.begin());
+  std::size_t values =
+      at + 46 + (std::size_t{zip[at + 28]} | std::size_t{zip[at + 29]} << 8) +
+      4;
+  for (std::size_t i = 0; i < 8; ++i)
+    zip[values + 16 + i] = static_cast<std::uint8_t>(Far >> (8 * i));
+  Bytes located = ZipBuilder().add("first.d64", disk).build();
+  Bytes locator = {'P', 'K', 6, 7, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < 8; ++i)
+    locator.push_back(static_cast<std::uint8_t>(Far >> (8 * i)));
+  locator.insert(locator.end(), {1, 0, 0, 0});
+  located.insert(located.end() - 22, locator.begin(), locator.end());
+  return {{"far.tar", tar}, {"far.zip", zip}, {"located.zip", located}};
+}
+
 } // namespace tvx::test

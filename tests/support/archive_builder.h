@@ -138,4 +138,16 @@ private:
   std::vector<Member> members_;
 };
 
+/// A file's name and bytes.
+struct NamedFile {
+  std::string name;
+  Bytes bytes;
+};
+
+/// Archives whose second member lies where no file reaches, after `disk`
+/// as their first: a tar whose size is 2^63 in base 256, a zip64 entry
+/// whose local header is at 2^63, and a zip whose end record has a zip64
+/// locator pointing at 2^63 before it.
+std::vector<NamedFile> filesWithUnreachableOffsets(const Bytes &disk);
+
 } // namespace tvx::test

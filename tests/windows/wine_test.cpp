@@ -1,6 +1,7 @@
 // tvx.exe under wine: with redirected output it prints what the Linux build
 // prints, byte for byte; on a console (wine gives one on a pseudo-terminal)
 // the console driver types key and mouse records into it.
+#include "support/archive_builder.h"
 #include "support/golden_images.h"
 #include "support/image_builder.h"
 #include "support/process.h"
@@ -89,6 +90,22 @@ TEST(Wine, RedirectedOutputIsTheLinuxBuildsByteForByte) {
     ProcessResult linux = runTvx(c.args, c.input, TVX_SOURCE_DIR);
     EXPECT_EQ(windows.out, linux.out);
     EXPECT_EQ(windows.exitCode, linux.exitCode);
+  }
+}
+
+TEST(Wine, OffsetsNoFileReachesLeadToNoBytes) {
+  // Through the Windows file reader: the member is passed over and the run
+  // goes on to its closing prompt, as on Linux.
+  TempDir dir;
+  for (const NamedFile &file :
+       filesWithUnreachableOffsets(D64Builder().diskName("FIRST").bytes())) {
+    SCOPED_TRACE(file.name);
+    dir.write(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    ProcessResult windows =
+        runCommand(underWine({TvxExe, file.name, "/C"}), KeepGoing, dir.path());
+    ProcessResult linux = runTvx({file.name, "/C"}, KeepGoing, dir.path());
+    EXPECT_EQ(windows.exitCode, 0) << windows.out;
+    EXPECT_EQ(windows.out, linux.out);
   }
 }
 
