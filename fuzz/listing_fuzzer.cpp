@@ -14,8 +14,9 @@
 
 namespace {
 
-// A tape's Escape checks are one per eight slots of at most 65535.
-constexpr unsigned MaxTapeGroups = (65535 + 7) / 8;
+// A tape's or an archive's Escape checks are one per eight entries of at
+// most 65535.
+constexpr unsigned MaxEntryGroups = (65535 + 7) / 8;
 
 void fail(const char *what, const std::string &detail) {
   std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -27,7 +28,8 @@ void fail(const char *what, const std::string &detail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   using namespace tvx;
-  const Kind &kind = kindOf(std::span(data, size), size);
+  MemorySource bytes(std::vector<std::uint8_t>(data, data + size));
+  const Kind &kind = kindOf(bytes);
   test::FakeRun run =
       test::listWithFakes(std::make_unique<MemorySource>(
                               std::vector<std::uint8_t>(data, data + size)),
@@ -38,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     fail("walk did not complete", run.out);
   // One Escape check per directory sector, and each position is listed
   // once; an X64's sectors may be of any kind.
-  std::uint64_t most = kind.open == kinds::openT64 ? MaxTapeGroups
-                       : kind.layout               ? kind.layout->sectorCount()
-                                                   : D82Layout.sectorCount();
+  std::uint64_t most = kind.layout       ? kind.layout->sectorCount()
+                       : kind.headerSize ? D82Layout.sectorCount()
+                                         : MaxEntryGroups;
   if (!kind.isContainer() && run.checks > most)
     fail("too many directory sectors", std::to_string(run.checks));
   if (std::string problem = test::outputProblem(run.out); !problem.empty())
@@ -56,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     mouse.at(0, 1);
     ListingConsole console(out, keys, &mouse, mouse);
     std::unique_ptr<ImageReader> reader =
-        other.open(other, std::make_unique<MemorySource>(
-                              std::vector<std::uint8_t>(data, data + size)));
+        other.open(other,
+                   std::make_unique<MemorySource>(
+                       std::vector<std::uint8_t>(data, data + size)),
+                   "T");
     if (listImage(*reader, "T", true, console) != WalkEnd::Completed)
       fail("walk did not complete", out.text());
     if (std::string problem = test::outputProblem(out.text()); !problem.empty())

@@ -119,8 +119,8 @@ std::optional<OpenedImage> openImage(const CommandText &command,
   // The rules' name by itself first: it is what opens nearly always, and
   // no folder needs listing for it.
   if (auto source = finder.open(options.imageName, options.typedName))
-    return OpenedImage{ImageSet(std::move(source)), options.imageName,
-                       options.pagingEnabled};
+    return OpenedImage{ImageSet(std::move(source), options.imageName),
+                       options.imageName, options.pagingEnabled};
   NameSearch search(command, finder);
   std::string rulesName, typedName;
   std::optional<OpenedImage> opened;
@@ -141,8 +141,8 @@ std::optional<OpenedImage> openImage(const CommandText &command,
     // name, or one that will not open, does not.
     auto source = finder.open(rulesName, typedName);
     if (source)
-      opened.emplace(OpenedImage{ImageSet(std::move(source)), rulesName,
-                                 name.pagingEnabled});
+      opened.emplace(OpenedImage{ImageSet(std::move(source), rulesName),
+                                 rulesName, name.pagingEnabled});
     return opened.has_value();
   });
   return opened;

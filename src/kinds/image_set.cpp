@@ -16,10 +16,11 @@ std::array<std::uint8_t, SignatureLength> startOf(ByteSource &source) {
   return start;
 }
 
-/// The reader of an image of `kind` in `bytes`, and the kind it lists: the
-/// sectors after a header are the kind their length says.
+/// The reader of an image of `kind` in `bytes` of the name `name`, and the
+/// kind it lists: the sectors after a header are the kind their length
+/// says.
 ImageSet::Image open(const Kind &kind, std::unique_ptr<ByteSource> bytes,
-                     std::optional<std::string> member) {
+                     std::string_view name, std::optional<std::string> member) {
   const Kind *listed = &kind;
   if (kind.headerSize > 0) {
     bytes = std::make_unique<SliceSource>(std::move(bytes), kind.headerSize);
@@ -27,22 +28,36 @@ ImageSet::Image open(const Kind &kind, std::unique_ptr<ByteSource> bytes,
     if (!listed)
       listed = &DefaultKind;
   }
-  return {listed->open(*listed, std::move(bytes)), listed, std::move(member)};
+  return {listed->open(*listed, std::move(bytes), name), listed,
+          std::move(member)};
 }
 
-/// The kind of a member's bytes, by its signature or by its length, never
-/// by its name (a program or a text beside the disks is none); none where
-/// it is no image, or a container in a container.
+/// The kind of a member's bytes, by its signature, its length or the
+/// kinds' rules, never by its name (a program or a text beside the disks
+/// is none); none where it is no image, or a container in a container.
 const Kind *memberKindOf(ByteSource &bytes) {
-  const Kind *kind = kindBySignature(startOf(bytes));
+  const Kind *kind = kindBySignature(startOf(bytes), bytes.size());
   if (!kind)
     kind = kindByLength(bytes.size());
+  if (!kind)
+    kind = kindByRules(bytes);
   return kind && !kind->isContainer() ? kind : nullptr;
+}
+
+/// A gzip file's name less its packing ending, as its content's name.
+std::string_view unpackedName(std::string_view name) {
+  if (name.size() < PackingEnding.size())
+    return name;
+  std::string_view ending = name.substr(name.size() - PackingEnding.size());
+  bool same = std::equal(ending.begin(), ending.end(), PackingEnding.begin(),
+                         [](char a, char b) { return (a & ~0x20) == b; });
+  return same ? name.substr(0, name.size() - PackingEnding.size()) : name;
 }
 
 } // namespace
 
-ImageSet::ImageSet(std::unique_ptr<ByteSource> file) : file_(std::move(file)) {}
+ImageSet::ImageSet(std::unique_ptr<ByteSource> file, std::string name)
+    : file_(std::move(file)), name_(std::move(name)) {}
 ImageSet::ImageSet(ImageSet &&) noexcept = default;
 ImageSet::~ImageSet() = default;
 
@@ -64,7 +79,7 @@ std::optional<ImageSet::Image> ImageSet::next() {
 }
 
 std::optional<ImageSet::Image> ImageSet::first() {
-  const Kind *kind = &kindOf(startOf(*file_), file_->size());
+  const Kind *kind = &kindOf(*file_);
   ByteSource *source = file_.get();
   bool asItArrives = false;
   std::uint64_t sizeHint = 0;
@@ -75,7 +90,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
     sizeHint = unwrapped.sizeHint;
     source = content_.get();
     asItArrives = true;
-    kind = kindBySignature(startOf(*source));
+    kind = kindBySignature(startOf(*source), source->size());
     if (kind && kind->unwrap)
       return std::nullopt;
   }
@@ -88,7 +103,7 @@ std::optional<ImageSet::Image> ImageSet::first() {
   if (!asItArrives)
     return open(*kind,
                 std::make_unique<SliceSource>(*file_, 0, kind->readLimit),
-                std::nullopt);
+                name_, std::nullopt);
   // A content is held whole, up to its kind's limit: any length where it
   // has no signature, as a file has.
   Content content = readWhole(
@@ -98,10 +113,10 @@ std::optional<ImageSet::Image> ImageSet::first() {
     return std::nullopt;
   // Read as a file is, whatever its length: only no other wrapping.
   auto bytes = std::make_unique<MemorySource>(std::move(content.bytes));
-  const Kind &inner = kindOf(startOf(*bytes), bytes->size());
+  const Kind &inner = kindOf(*bytes);
   if (inner.isContainer())
     return std::nullopt;
-  return open(inner, std::move(bytes), std::nullopt);
+  return open(inner, std::move(bytes), unpackedName(name_), std::nullopt);
 }
 
 std::optional<ImageSet::Image> ImageSet::nextMember() {
@@ -109,7 +124,7 @@ std::optional<ImageSet::Image> ImageSet::nextMember() {
     return std::nullopt;
   while (std::optional<Member> member = members_->next()) {
     if (const Kind *kind = memberKindOf(*member->bytes))
-      return open(*kind, std::move(member->bytes), std::move(member->name));
+      return open(*kind, std::move(member->bytes), member->name, member->name);
   }
   members_.reset();
   return std::nullopt;

@@ -15,7 +15,9 @@ namespace tvx {
 
 class ImageSet {
 public:
-  explicit ImageSet(std::unique_ptr<ByteSource> file);
+  /// The images of `file`, opened as `name`: a kind whose type is told by
+  /// the name reads it (a gzip file's content by its name less ".GZ").
+  explicit ImageSet(std::unique_ptr<ByteSource> file, std::string name = {});
   ImageSet(ImageSet &&) noexcept;
   ~ImageSet();
 
@@ -47,6 +49,7 @@ private:
   ArchiveRun &run();
 
   std::unique_ptr<ByteSource> file_;
+  std::string name_;
   std::unique_ptr<Inflater> inflater_;
   InflateBudget budget_;
   std::unique_ptr<ArchiveRun> run_;

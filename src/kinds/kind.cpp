@@ -6,10 +6,15 @@
 #include "archive/tar.h"
 #include "archive/zip.h"
 #include "base/starts_with.h"
+#include "image/arkive.h"
 #include "image/g64.h"
+#include "image/lynx.h"
+#include "image/pc64.h"
+#include "image/tap.h"
 #include "image/tape.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tvx {
 namespace {
@@ -49,6 +54,13 @@ static_assert(lengthsAreSound());
 static_assert(SignatureLength >= TarBlockSize);
 static_assert(SignatureLength <= GzipContent::HeadLength);
 
+constexpr unsigned LastSignatureRank = [] {
+  unsigned last = 0;
+  for (const Kind &kind : Kinds)
+    last = std::max(last, kind.signatureRank);
+  return last;
+}();
+
 // That each way of reading has what it needs is a test's to say: the
 // sanitizers' null checks make an address unfit for a static assertion.
 
@@ -56,28 +68,68 @@ static_assert(SignatureLength <= GzipContent::HeadLength);
 
 namespace kinds {
 
-bool isX64(std::span<const std::uint8_t> start) {
+bool isX64(std::span<const std::uint8_t> start, std::uint64_t) {
   return startsWith(start, X64Signature);
 }
-bool isGzip(std::span<const std::uint8_t> start) { return tvx::isGzip(start); }
-bool isZip(std::span<const std::uint8_t> start) { return tvx::isZip(start); }
-bool isTar(std::span<const std::uint8_t> start) { return tvx::isTar(start); }
-bool isG64(std::span<const std::uint8_t> start) { return tvx::isG64(start); }
-bool isT64(std::span<const std::uint8_t> start) { return tvx::isT64(start); }
+bool isGzip(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isGzip(start);
+}
+bool isZip(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isZip(start);
+}
+bool isTar(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isTar(start);
+}
+bool isG64(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isG64(start);
+}
+bool isT64(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isT64(start);
+}
+bool isTap(std::span<const std::uint8_t> start, std::uint64_t length) {
+  return tvx::isTap(start, length);
+}
+bool isPc64(std::span<const std::uint8_t> start, std::uint64_t) {
+  return tvx::isPc64(start);
+}
+bool isLynx(ByteSource &bytes) { return tvx::isLynx(bytes); }
+bool isArkive(ByteSource &bytes) { return tvx::isArkive(bytes); }
 
 std::unique_ptr<ImageReader> openSectors(const Kind &kind,
-                                         std::unique_ptr<ByteSource> bytes) {
+                                         std::unique_ptr<ByteSource> bytes,
+                                         std::string_view) {
   return readDisk(*kind.layout, std::move(bytes));
 }
 
-std::unique_ptr<ImageReader> openG64(const Kind &,
-                                     std::unique_ptr<ByteSource> bytes) {
+std::unique_ptr<ImageReader>
+openG64(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
   return readG64(std::move(bytes));
 }
 
-std::unique_ptr<ImageReader> openT64(const Kind &,
-                                     std::unique_ptr<ByteSource> bytes) {
+std::unique_ptr<ImageReader>
+openT64(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
   return readT64(std::move(bytes));
+}
+
+std::unique_ptr<ImageReader>
+openTap(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
+  return readTap(std::move(bytes));
+}
+
+std::unique_ptr<ImageReader>
+openLynx(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
+  return readLynx(std::move(bytes));
+}
+
+std::unique_ptr<ImageReader>
+openArkive(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
+  return readArkive(std::move(bytes));
+}
+
+std::unique_ptr<ImageReader> openPc64(const Kind &,
+                                      std::unique_ptr<ByteSource> bytes,
+                                      std::string_view name) {
+  return readPc64(std::move(bytes), name);
 }
 
 std::unique_ptr<MemberWalk> zipMembers(ByteSource &bytes, ArchiveRun &run,
@@ -98,10 +150,20 @@ Unwrapped gunzip(ByteSource &file, ArchiveRun &run) {
 
 } // namespace kinds
 
-const Kind *kindBySignature(std::span<const std::uint8_t> start) {
-  for (const Kind &kind : Kinds)
-    if (kind.signature && kind.signature(start))
-      return &kind;
+const Kind *kindBySignature(std::span<const std::uint8_t> start,
+                            std::uint64_t length) {
+  // Zeros past a short start, as past the end of a file.
+  std::array<std::uint8_t, SignatureLength> padded{};
+  if (start.size() < SignatureLength) {
+    std::copy(start.begin(), start.end(), padded.begin());
+    start = padded;
+    length = std::min<std::uint64_t>(length, start.size());
+  }
+  for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
+    for (const Kind &kind : Kinds)
+      if (kind.signature && kind.signatureRank == rank &&
+          kind.signature(start, length))
+        return &kind;
   return nullptr;
 }
 
@@ -113,16 +175,31 @@ const Kind *kindByLength(std::uint64_t length) {
   return nullptr;
 }
 
-const Kind &kindOf(std::span<const std::uint8_t> start, std::uint64_t length) {
-  if (const Kind *kind = kindBySignature(start))
+const Kind *kindByRules(ByteSource &bytes) {
+  for (const Kind &kind : Kinds)
+    if (kind.accepts && kind.accepts(bytes))
+      return &kind;
+  return nullptr;
+}
+
+const Kind &kindOf(ByteSource &bytes) {
+  std::array<std::uint8_t, SignatureLength> start{};
+  std::size_t got = bytes.readAt(0, start);
+  const std::uint64_t length = bytes.size();
+  if (const Kind *kind = kindBySignature(std::span(start).first(got), length))
     return *kind;
   if (const Kind *kind = kindByLength(length))
+    return *kind;
+  if (const Kind *kind = kindByRules(bytes))
     return *kind;
   return DefaultKind;
 }
 
 std::size_t memberLimit(std::span<const std::uint8_t> start) {
-  const Kind *kind = kindBySignature(start);
+  // Fewer bytes than were asked for are the whole content.
+  const std::uint64_t length =
+      start.size() < SignatureLength ? start.size() : ~std::uint64_t{0};
+  const Kind *kind = kindBySignature(start, length);
   if (!kind)
     return static_cast<std::size_t>(LongestImageLength);
   return kind->isContainer() ? 0 : kind->readLimit;

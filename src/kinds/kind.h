@@ -29,11 +29,18 @@ inline constexpr std::size_t ContentLimit = 2 * 1024 * 1024;
 
 struct Kind;
 
-/// Whether a file's first SignatureLength bytes are a kind's.
-using Signature = bool (*)(std::span<const std::uint8_t> start);
-/// The reader of an image of `kind` in `bytes`.
+/// Whether a file's first SignatureLength bytes (zeros past its end) are a
+/// kind's; `length` is the file's, or at least SignatureLength where that
+/// is not known yet.
+using Signature = bool (*)(std::span<const std::uint8_t> start,
+                           std::uint64_t length);
+/// Whether a file is of a kind known by rules that read more than its
+/// start.
+using Accepts = bool (*)(ByteSource &bytes);
+/// The reader of an image of `kind` in `bytes`, a file or content of the
+/// name `name` (a kind whose file's type is told by its name reads it).
 using OpenImage = std::unique_ptr<ImageReader> (*)(
-    const Kind &kind, std::unique_ptr<ByteSource> bytes);
+    const Kind &kind, std::unique_ptr<ByteSource> bytes, std::string_view name);
 /// A container's members in `bytes`, read where they lie or, where
 /// `asItArrives`, in one read from the start on.
 using WalkMembers = std::unique_ptr<MemberWalk> (*)(ByteSource &bytes,
@@ -50,15 +57,21 @@ struct Kind {
   std::string_view name = {};
   /// What names are completed with, in the table's order; the unwrapping
   /// kind's is put after every name tried, last of all.
-  std::string_view ending = {};
+  std::span<const std::string_view> endings = {};
   /// Endings tried after every packed one.
   std::span<const std::string_view> lastEndings = {};
   /// Whether a file's first bytes are this kind's; none for a kind known
   /// by its length alone.
   Signature signature = nullptr;
+  /// Signatures are tested by rank, and in the table's order within one:
+  /// a later rank's would also pass the files of an earlier one.
+  unsigned signatureRank = 0;
   /// The lengths of a file of this kind's sectors, with and without error
   /// bytes.
   std::span<const std::uint64_t> lengths = {};
+  /// Rules tested after every signature and length, before a file is taken
+  /// for the default kind.
+  Accepts accepts = nullptr;
   /// An image kind's: no more of a file is read, and a longer content is
   /// none of this kind.
   std::size_t readLimit = 0;
@@ -81,27 +94,49 @@ struct Kind {
   constexpr bool isContainer() const { return members || unwrap; }
 };
 
+/// How much of a tape as recorded is read: more than 100 minutes of pulses
+/// at the ROM's speed.
+inline constexpr std::size_t TapeContentLimit = 16 * 1024 * 1024;
+
 namespace kinds {
 
-bool isX64(std::span<const std::uint8_t> start);
-
 std::unique_ptr<ImageReader> openSectors(const Kind &kind,
-                                         std::unique_ptr<ByteSource> bytes);
+                                         std::unique_ptr<ByteSource> bytes,
+                                         std::string_view name);
 std::unique_ptr<ImageReader> openG64(const Kind &kind,
-                                     std::unique_ptr<ByteSource> bytes);
+                                     std::unique_ptr<ByteSource> bytes,
+                                     std::string_view name);
 std::unique_ptr<ImageReader> openT64(const Kind &kind,
-                                     std::unique_ptr<ByteSource> bytes);
+                                     std::unique_ptr<ByteSource> bytes,
+                                     std::string_view name);
+std::unique_ptr<ImageReader> openTap(const Kind &kind,
+                                     std::unique_ptr<ByteSource> bytes,
+                                     std::string_view name);
+std::unique_ptr<ImageReader> openLynx(const Kind &kind,
+                                      std::unique_ptr<ByteSource> bytes,
+                                      std::string_view name);
+std::unique_ptr<ImageReader> openArkive(const Kind &kind,
+                                        std::unique_ptr<ByteSource> bytes,
+                                        std::string_view name);
+std::unique_ptr<ImageReader> openPc64(const Kind &kind,
+                                      std::unique_ptr<ByteSource> bytes,
+                                      std::string_view name);
 std::unique_ptr<MemberWalk> zipMembers(ByteSource &bytes, ArchiveRun &run,
                                        bool asItArrives);
 std::unique_ptr<MemberWalk> tarMembers(ByteSource &bytes, ArchiveRun &run,
                                        bool asItArrives);
 Unwrapped gunzip(ByteSource &file, ArchiveRun &run);
 
-bool isGzip(std::span<const std::uint8_t> start);
-bool isZip(std::span<const std::uint8_t> start);
-bool isTar(std::span<const std::uint8_t> start);
-bool isG64(std::span<const std::uint8_t> start);
-bool isT64(std::span<const std::uint8_t> start);
+bool isGzip(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isZip(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isTar(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isG64(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isX64(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isT64(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isTap(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isPc64(std::span<const std::uint8_t> start, std::uint64_t length);
+bool isLynx(ByteSource &bytes);
+bool isArkive(ByteSource &bytes);
 
 // A sector's error byte follows each length: n sectors, then n more bytes.
 inline constexpr std::uint64_t D64Lengths[] = {
@@ -114,6 +149,21 @@ inline constexpr std::uint64_t D81Lengths[] = {819200, 822400};
 inline constexpr std::uint64_t D80Lengths[] = {533248, 535331};
 inline constexpr std::uint64_t D82Lengths[] = {1066496, 1070662};
 inline constexpr std::string_view TarEndings[] = {".TAR", ".TGZ", ".TAR.GZ"};
+inline constexpr std::string_view D64Endings[] = {".D64"};
+inline constexpr std::string_view D71Endings[] = {".D71"};
+inline constexpr std::string_view D81Endings[] = {".D81"};
+inline constexpr std::string_view G64Endings[] = {".G64"};
+inline constexpr std::string_view X64Endings[] = {".X64"};
+inline constexpr std::string_view ZipEndings[] = {".ZIP"};
+inline constexpr std::string_view T64Endings[] = {".T64"};
+inline constexpr std::string_view D80Endings[] = {".D80"};
+inline constexpr std::string_view D82Endings[] = {".D82"};
+inline constexpr std::string_view TapEndings[] = {".TAP"};
+inline constexpr std::string_view LynxEndings[] = {".LNX"};
+inline constexpr std::string_view ArkiveEndings[] = {".ARK"};
+inline constexpr std::string_view Pc64Endings[] = {".P00", ".S00", ".U00",
+                                                   ".R00"};
+inline constexpr std::string_view GzipEndings[] = {".GZ"};
 inline constexpr std::uint64_t X64HeaderSize = 64;
 
 } // namespace kinds
@@ -122,62 +172,83 @@ inline constexpr std::uint64_t X64HeaderSize = 64;
 /// first is what every file is that no other kind claims.
 inline constexpr Kind Kinds[] = {
     {.name = "D64",
-     .ending = ".D64",
+     .endings = kinds::D64Endings,
      .lengths = kinds::D64Lengths,
      .readLimit = ContentLimit,
      .open = kinds::openSectors,
      .layout = &D64Layout},
     {.name = "D71",
-     .ending = ".D71",
+     .endings = kinds::D71Endings,
      .lengths = kinds::D71Lengths,
      .readLimit = ContentLimit,
      .open = kinds::openSectors,
      .layout = &D71Layout},
     {.name = "D81",
-     .ending = ".D81",
+     .endings = kinds::D81Endings,
      .lengths = kinds::D81Lengths,
      .readLimit = ContentLimit,
      .open = kinds::openSectors,
      .layout = &D81Layout},
     {.name = "G64",
-     .ending = ".G64",
+     .endings = kinds::G64Endings,
      .signature = kinds::isG64,
      .readLimit = ContentLimit,
      .open = kinds::openG64,
      .layout = &G64Layout},
     {.name = "X64",
-     .ending = ".X64",
+     .endings = kinds::X64Endings,
      .signature = kinds::isX64,
      .readLimit = ContentLimit,
      .headerSize = kinds::X64HeaderSize},
     {.name = "ZIP",
-     .ending = ".ZIP",
+     .endings = kinds::ZipEndings,
      .signature = kinds::isZip,
      .members = kinds::zipMembers},
     {.name = "T64",
-     .ending = ".T64",
+     .endings = kinds::T64Endings,
      .signature = kinds::isT64,
+     .signatureRank = 1,
      .readLimit = ContentLimit,
      .open = kinds::openT64},
     {.name = "D80",
-     .ending = ".D80",
+     .endings = kinds::D80Endings,
      .lengths = kinds::D80Lengths,
      .readLimit = ContentLimit,
      .open = kinds::openSectors,
      .layout = &D80Layout},
     {.name = "D82",
-     .ending = ".D82",
+     .endings = kinds::D82Endings,
      .lengths = kinds::D82Lengths,
      .readLimit = ContentLimit,
      .open = kinds::openSectors,
      .layout = &D82Layout},
+    {.name = "TAP",
+     .endings = kinds::TapEndings,
+     .signature = kinds::isTap,
+     .readLimit = TapeContentLimit,
+     .open = kinds::openTap},
+    {.name = "LNX",
+     .endings = kinds::LynxEndings,
+     .accepts = kinds::isLynx,
+     .readLimit = ContentLimit,
+     .open = kinds::openLynx},
+    {.name = "ARK",
+     .endings = kinds::ArkiveEndings,
+     .accepts = kinds::isArkive,
+     .readLimit = ContentLimit,
+     .open = kinds::openArkive},
+    {.name = "PC64",
+     .endings = kinds::Pc64Endings,
+     .signature = kinds::isPc64,
+     .readLimit = ContentLimit,
+     .open = kinds::openPc64},
     {.name = "TAR",
      .lastEndings = kinds::TarEndings,
      .signature = kinds::isTar,
      .members = kinds::tarMembers,
      .walksAsItArrives = true},
     {.name = "GZ",
-     .ending = ".GZ",
+     .endings = kinds::GzipEndings,
      .signature = kinds::isGzip,
      .unwrap = kinds::gunzip},
 };
@@ -187,13 +258,13 @@ inline constexpr const Kind &DefaultKind = Kinds[0];
 
 namespace kinds {
 
-constexpr bool isCompletion(const Kind &kind) {
-  return !kind.ending.empty() && !kind.unwrap;
-}
+constexpr bool isCompletion(const Kind &kind) { return !kind.unwrap; }
 
 constexpr std::size_t completionCount() {
-  return static_cast<std::size_t>(
-      std::count_if(std::begin(Kinds), std::end(Kinds), isCompletion));
+  std::size_t count = 0;
+  for (const Kind &kind : Kinds)
+    count += isCompletion(kind) ? kind.endings.size() : 0;
+  return count;
 }
 
 constexpr std::size_t lastEndingCount() {
@@ -237,13 +308,15 @@ inline constexpr auto KindEndings = [] {
   std::size_t n = 0;
   for (const Kind &kind : Kinds)
     if (kinds::isCompletion(kind))
-      all[n++] = kind.ending;
+      for (std::string_view ending : kind.endings)
+        all[n++] = ending;
   return all;
 }();
 
 /// What every name is tried with last of all, after it as it stands:
 /// gzip's ".GZ".
-inline constexpr std::string_view PackingEnding = kinds::packingKind().ending;
+inline constexpr std::string_view PackingEnding =
+    kinds::packingKind().endings[0];
 
 inline constexpr auto PackedEndingTexts = [] {
   std::array<kinds::EndingText, KindEndings.size()> all{};
@@ -281,16 +354,22 @@ inline constexpr auto LastEndings = [] {
 inline constexpr std::uint64_t LongestImageLength = kinds::longestLength();
 static_assert(LongestImageLength == 1070662);
 
-/// The kind whose signature the file's first bytes have; none where no
-/// kind's signature is there.
-const Kind *kindBySignature(std::span<const std::uint8_t> start);
+/// The kind whose signature the file's first bytes have (zeros past them
+/// where they are fewer than SignatureLength), by rank; none where no
+/// kind's signature is there. `length` is the file's, where known.
+const Kind *kindBySignature(std::span<const std::uint8_t> start,
+                            std::uint64_t length = ~std::uint64_t{0});
 
 /// The kind of sectors one after another with this length; none for a
 /// length no kind has.
 const Kind *kindByLength(std::uint64_t length);
 
-/// A file's kind: by its signature, else by its length, else the default.
-const Kind &kindOf(std::span<const std::uint8_t> start, std::uint64_t length);
+/// The kind whose rules accept the source; none where no kind's do.
+const Kind *kindByRules(ByteSource &bytes);
+
+/// A file's kind: by its signature, else by its length, else by the
+/// kinds' rules, else the default.
+const Kind &kindOf(ByteSource &bytes);
 
 /// How long a member of a container may be, by its first bytes: one with
 /// an image kind's signature up to that kind's limit, one with none up to

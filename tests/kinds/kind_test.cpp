@@ -9,12 +9,13 @@
 namespace tvx {
 namespace {
 
+/// The kind of a file that starts with `start` and is `length` long.
 std::string_view kindOfStart(const std::string &start,
                              std::uint64_t length = 1000) {
-  return kindOf(std::span(reinterpret_cast<const std::uint8_t *>(start.data()),
-                          start.size()),
-                length)
-      .name;
+  std::vector<std::uint8_t> file(start.begin(), start.end());
+  file.resize(std::max<std::size_t>(file.size(), length));
+  MemorySource source(std::move(file));
+  return kindOf(source).name;
 }
 
 TEST(Kind, EachIsReadOneWay) {
@@ -64,6 +65,12 @@ TEST(Kind, SignaturesDecideTheKind) {
       {"PK\x01\x02", "D64"},
       {"GCR-1571", "D64"},
       {"\x43", "D64"},
+      // Before the tape's test, which both would pass.
+      {"C64-TAPE-RAW\x01\0\0\0\0\0\0\0", "TAP"},
+      {"C64-TAPE-raw\x01\0\0\0\0\0\0\0", "T64"},
+      {std::string("C64File\0TAPE", 12), "PC64"},
+      {"C64File TAPE", "T64"},
+      {std::string("C64File\0", 8), "PC64"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.start);
@@ -71,6 +78,10 @@ TEST(Kind, SignaturesDecideTheKind) {
   }
   // The signature wins over the length.
   EXPECT_EQ(kindOfStart("C64 tape", 174848), "T64");
+  // A TAP holds its 20-byte header; one cut within it is a T64 by its
+  // signature, as before.
+  EXPECT_EQ(kindOfStart("C64-TAPE-RAW", 20), "TAP");
+  EXPECT_EQ(kindOfStart("C64-TAPE-RAW", 19), "T64");
 }
 
 TEST(Kind, LengthsDecideTheKindOfSectors) {
@@ -89,20 +100,22 @@ TEST(Kind, LengthsDecideTheKindOfSectors) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.length);
-    EXPECT_EQ(kindOf({}, c.length).name, c.kind);
+    EXPECT_EQ(kindOfStart({}, c.length), c.kind);
     EXPECT_EQ(kindByLength(c.length) != nullptr, c.known);
   }
 }
 
 TEST(Kind, EndingsInTheOrderNamesTryThem) {
   const std::vector<std::string_view> expected = {
-      ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP", ".T64", ".D80", ".D82"};
+      ".D64", ".D71", ".D81", ".G64", ".X64", ".ZIP", ".T64", ".D80",
+      ".D82", ".TAP", ".LNX", ".ARK", ".P00", ".S00", ".U00", ".R00"};
   EXPECT_EQ(
       std::vector<std::string_view>(KindEndings.begin(), KindEndings.end()),
       expected);
   const std::vector<std::string_view> packed = {
-      ".D64.GZ", ".D71.GZ", ".D81.GZ", ".G64.GZ", ".X64.GZ",
-      ".ZIP.GZ", ".T64.GZ", ".D80.GZ", ".D82.GZ"};
+      ".D64.GZ", ".D71.GZ", ".D81.GZ", ".G64.GZ", ".X64.GZ", ".ZIP.GZ",
+      ".T64.GZ", ".D80.GZ", ".D82.GZ", ".TAP.GZ", ".LNX.GZ", ".ARK.GZ",
+      ".P00.GZ", ".S00.GZ", ".U00.GZ", ".R00.GZ"};
   EXPECT_EQ(
       std::vector<std::string_view>(PackedEndings.begin(), PackedEndings.end()),
       packed);

@@ -4,13 +4,16 @@
 
 #include "image/directory.h"
 #include "image/disk_header.h"
+#include "image/image_reader.h"
 #include "image/petscii.h"
 #include "support/image_builder.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx::test {
 
@@ -39,6 +42,25 @@ inline DiskHeader headerOf(const std::vector<std::uint8_t> &bytes,
 
 inline DiskHeader headerOf(const D64Builder &builder) {
   return headerOf(builder.bytes(), D64Layout);
+}
+
+/// Every entry a reader lists after its header, "BLOCKS NAME TYPE" each,
+/// the name's trailing blanks cut; a free slot shows nothing.
+inline std::vector<std::string> entryLines(ImageReader &reader) {
+  std::vector<std::string> lines;
+  Directory &directory = reader.directory();
+  while (!directory.ended()) {
+    const SlotGroup group = directory.next();
+    for (const DirectoryEntry &entry : group.entries()) {
+      if (entry.skip)
+        continue;
+      std::string name(entry.name());
+      name.erase(name.find_last_not_of(' ') + 1);
+      lines.push_back(std::to_string(entry.blockCount) + " " + name + " " +
+                      std::string(entry.typeText));
+    }
+  }
+  return lines;
 }
 
 } // namespace tvx::test

@@ -1,0 +1,86 @@
+// Entries found one after another, walked as a disk's slots are.
+#include "image/entry_list.h"
+
+#include <array>
+#include <optional>
+
+namespace tvx {
+namespace {
+
+/// One entry looked for ahead of the walk, so that it knows whether it has
+/// ended before it reads a group.
+class EntryDirectory final : public Directory {
+public:
+  explicit EntryDirectory(EntrySource &source) : source_(source) {
+    ahead_ = source_.next(entry_);
+  }
+  bool ended() const override { return !ahead_; }
+  SlotGroup next() override {
+    SlotGroup group;
+    while (ahead_ && group.count < SlotsPerSector) {
+      group.slots[group.count++] = entry_;
+      entry_ = DirectoryEntry{};
+      ahead_ = source_.next(entry_);
+    }
+    return group;
+  }
+
+private:
+  EntrySource &source_;
+  DirectoryEntry entry_{};
+  bool ahead_ = false;
+};
+
+class EntriesReader final : public ImageReader {
+public:
+  explicit EntriesReader(std::unique_ptr<EntrySource> source)
+      : source_(std::move(source)) {}
+
+  DiskHeader readHeader() override {
+    directory_.emplace(*source_);
+    DiskHeader header;
+    header.freeBlocks.reset();
+    header.hasId = false;
+    return header;
+  }
+  Directory &directory() override { return *directory_; }
+  void close() override { source_->close(); }
+
+private:
+  std::unique_ptr<EntrySource> source_;
+  std::optional<EntryDirectory> directory_;
+};
+
+} // namespace
+
+std::string_view typeTextOfLetter(std::uint8_t letter) {
+  switch (letter | 0x20) { // either case
+  case 'p':
+    return "PRG";
+  case 's':
+    return "SEQ";
+  case 'u':
+    return "USR";
+  case 'r':
+    return "REL";
+  case 'd':
+    return "DEL";
+  default:
+    return {};
+  }
+}
+
+void decodeShortName(std::span<const std::uint8_t> bytes,
+                     DirectoryEntry &entry) {
+  std::array<std::uint8_t, SlotNameLength> padded;
+  padded.fill(0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), padded.size()),
+              padded.begin());
+  decodeName(padded, entry);
+}
+
+std::unique_ptr<ImageReader> readEntries(std::unique_ptr<EntrySource> source) {
+  return std::make_unique<EntriesReader>(std::move(source));
+}
+
+} // namespace tvx

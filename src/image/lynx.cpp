@@ -1,0 +1,217 @@
+// Lynx directories: lines ended by CR, numbers padded with blanks.
+#include "image/lynx.h"
+
+#include "base/byte_buffer.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace tvx {
+namespace {
+
+constexpr std::uint8_t StubAddress[] = {0x01, 0x08}; // BASIC's, little endian
+constexpr std::size_t StubEnd = 1024;
+constexpr std::size_t StubZeros = 3; // the end of the BASIC program
+constexpr std::uint8_t Cr = 0x0D;
+constexpr std::uint8_t Blank = ' ';
+constexpr std::size_t HeaderLineWithin = 80;
+constexpr std::size_t MostSizeDigits = 3;
+constexpr std::size_t MostNumberDigits = 5;
+constexpr std::string_view Signature = "LYNX";
+constexpr std::uint64_t BlockBytes = 254;
+constexpr std::size_t LongestName = 16;
+constexpr std::uint8_t RelativeLetter = 'R';
+
+/// The text a number line holds, or a header line's start: blanks, digits,
+/// blanks. The digits' value and where the blanks after them end; none
+/// where there are no digits or more than `most`.
+struct Number {
+  std::uint32_t value;
+  std::size_t end;
+};
+std::optional<Number> numberAt(std::span<const std::uint8_t> line,
+                               std::size_t most) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == Blank)
+    ++i;
+  std::size_t digits = 0;
+  std::uint32_t value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+    if (digits == most)
+      return std::nullopt;
+    value = value * 10 + (line[i] - '0');
+  }
+  if (digits == 0)
+    return std::nullopt;
+  while (i < line.size() && line[i] == Blank)
+    ++i;
+  return Number{value, i};
+}
+
+/// A number line: blanks, 1 to 5 digits, blanks, and nothing else.
+std::optional<std::uint32_t> numberLine(std::span<const std::uint8_t> line) {
+  std::optional<Number> number = numberAt(line, MostNumberDigits);
+  if (!number || number->end != line.size())
+    return std::nullopt;
+  return number->value;
+}
+
+bool holdsSignature(std::span<const std::uint8_t> text) {
+  return std::search(text.begin(), text.end(), Signature.begin(),
+                     Signature.end(), [](std::uint8_t byte, char letter) {
+                       return (byte & ~0x20u) == static_cast<unsigned>(letter);
+                     }) != text.end();
+}
+
+/// The directory's lines, from its start to the end of its area.
+class Lines {
+public:
+  Lines(std::span<const std::uint8_t> area, std::size_t from)
+      : area_(area), at_(from) {}
+  /// The next line without its CR; none past the area's last CR.
+  std::optional<std::span<const std::uint8_t>> next() {
+    if (at_ >= area_.size())
+      return std::nullopt;
+    auto cr = std::find(area_.begin() + static_cast<std::ptrdiff_t>(at_),
+                        area_.end(), Cr);
+    if (cr == area_.end())
+      return std::nullopt;
+    std::size_t end = static_cast<std::size_t>(cr - area_.begin());
+    std::span<const std::uint8_t> line = area_.subspan(at_, end - at_);
+    at_ = end + 1;
+    return line;
+  }
+
+private:
+  std::span<const std::uint8_t> area_;
+  std::size_t at_;
+};
+
+/// The directory: its area read whole, the lines after its header and
+/// count line, and the count; none where the file is no Lynx.
+struct Directory {
+  ByteBuffer area;
+  std::size_t entriesAt = 0;
+  std::uint32_t count = 0;
+};
+
+std::optional<Directory> readDirectory(ByteSource &bytes) {
+  const std::uint64_t size = bytes.size();
+  // The start, the stub and the header line lie in the first bytes.
+  Directory directory;
+  ByteBuffer &first = directory.area;
+  first.resize(static_cast<std::size_t>(std::min<std::uint64_t>(
+      size, StubEnd + StubZeros + 1 + HeaderLineWithin)));
+  first.resize(bytes.readAt(0, std::span(first.data(), first.size())));
+  std::span<const std::uint8_t> start = first.bytes();
+  std::size_t at = 0;
+  if (start.size() >= 2 && start[0] == StubAddress[0] &&
+      start[1] == StubAddress[1]) {
+    const std::uint8_t zeros[StubZeros] = {};
+    auto end = start.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                   start.size(), StubEnd + StubZeros - 1));
+    auto found =
+        std::search(start.begin() + 2, end, std::begin(zeros), std::end(zeros));
+    if (found == end)
+      return std::nullopt;
+    at = static_cast<std::size_t>(found - start.begin()) + StubZeros;
+    if (at < start.size() && start[at] == Cr)
+      ++at;
+  }
+  // The header line: its CR within 80 bytes of the directory's start.
+  std::span<const std::uint8_t> within =
+      start.subspan(std::min(at, start.size()));
+  within = within.first(std::min(within.size(), HeaderLineWithin));
+  auto cr = std::find(within.begin(), within.end(), Cr);
+  if (cr == within.end())
+    return std::nullopt;
+  std::span<const std::uint8_t> header(within.begin(), cr);
+  std::optional<Number> blocks = numberAt(header, MostSizeDigits);
+  if (!blocks || !holdsSignature(header.subspan(blocks->end)))
+    return std::nullopt;
+  // The directory's area, from the start of the file.
+  const std::uint64_t areaEnd = std::min<std::uint64_t>(
+      size, BlockBytes * std::max<std::uint32_t>(blocks->value, 1));
+  if (areaEnd > first.size()) {
+    std::size_t had = first.size();
+    first.resize(static_cast<std::size_t>(areaEnd));
+    first.resize(had + bytes.readAt(had, std::span(first.data() + had,
+                                                   first.size() - had)));
+  } else {
+    first.resize(static_cast<std::size_t>(areaEnd));
+  }
+  const std::size_t headerEnd =
+      at + static_cast<std::size_t>(cr - within.begin()) + 1;
+  Lines lines(first.bytes(), headerEnd);
+  std::optional<std::span<const std::uint8_t>> countLine = lines.next();
+  std::optional<std::uint32_t> count;
+  if (countLine)
+    count = numberLine(*countLine);
+  if (!count)
+    return std::nullopt;
+  directory.count = *count;
+  directory.entriesAt =
+      headerEnd + countLine->size() + 1; // after the count line's CR
+  return directory;
+}
+
+class LynxEntries final : public EntrySource {
+public:
+  explicit LynxEntries(std::unique_ptr<ByteSource> file)
+      : EntrySource(std::move(file)) {
+    directory_ = readDirectory(bytes());
+    if (directory_)
+      lines_.emplace(directory_->area.bytes(), directory_->entriesAt);
+  }
+
+  bool next(DirectoryEntry &entry) override {
+    if (!directory_ || listed_ >= directory_->count)
+      return false;
+    // The name, its blocks and its type: where one is missing or not of
+    // its form, the listing ends.
+    std::optional<std::span<const std::uint8_t>> name = lines_->next();
+    std::optional<std::span<const std::uint8_t>> blocks = lines_->next();
+    std::optional<std::span<const std::uint8_t>> type = lines_->next();
+    if (!name || name->size() > LongestName || !blocks || !type)
+      return end();
+    std::optional<std::uint32_t> count = numberLine(*blocks);
+    auto letter = std::find_if(type->begin(), type->end(),
+                               [](std::uint8_t b) { return b != Blank; });
+    std::string_view text =
+        letter == type->end() ? std::string_view() : typeTextOfLetter(*letter);
+    if (!count || text.empty())
+      return end();
+    // The last block's use, and before it a record's size: a missing last
+    // line does not matter.
+    lines_->next();
+    if ((*letter & ~0x20u) == RelativeLetter)
+      lines_->next();
+    decodeShortName(*name, entry);
+    entry.typeText = text;
+    entry.blockCount =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(*count, 0xFFFF));
+    ++listed_;
+    return true;
+  }
+
+private:
+  bool end() {
+    listed_ = directory_->count;
+    return false;
+  }
+
+  std::optional<Directory> directory_;
+  std::optional<Lines> lines_;
+  std::uint32_t listed_ = 0;
+};
+
+} // namespace
+
+bool isLynx(ByteSource &bytes) { return readDirectory(bytes).has_value(); }
+
+std::unique_ptr<ImageReader> readLynx(std::unique_ptr<ByteSource> file) {
+  return readEntries(std::make_unique<LynxEntries>(std::move(file)));
+}
+
+} // namespace tvx
