@@ -125,8 +125,7 @@ TEST(ConsoleOutput, HostTextPassesUtf8AndDrawsTheRest) {
       {"soft hyphen and a tag", "A\u00AD\U000E0041", "A\uFFFD\uFFFD"},
       {"a right-to-left mark", "A\u200FB", "A\uFFFDB"},
       // So do the line and paragraph separators, which break a line.
-      {"line and paragraph separators", "A\u2028B\u2029C",
-       "A\uFFFDB\uFFFDC"},
+      {"line and paragraph separators", "A\u2028B\u2029C", "A\uFFFDB\uFFFDC"},
       {"neighbours pass", "\u200A\u2010\u2027\u202F\uFEFE\u2070",
        "\u200A\u2010\u2027\u202F\uFEFE\u2070"},
   };
