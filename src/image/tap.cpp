@@ -51,13 +51,13 @@ constexpr std::uint64_t LoadAddressBytes = 2;
 
 // The pulses read this much of the file at a time.
 constexpr std::size_t ReadChunk = 64 * 1024;
-// Pulses held ahead of the scan: a power of two above a leader's start.
-constexpr std::size_t Window = 128;
-static_assert(Window > LeaderPulses && Window > BytePulses);
+// Pulses decoded ahead of the scan at a time.
+constexpr std::size_t HeldPulses = 16 * 1024;
+static_assert(HeldPulses > LeaderPulses && HeldPulses > BytePulses);
 
 enum class PulseClass : std::uint8_t { Noise, Short, Medium, Long };
 
-/// The file's pulses in order, read a piece at a time.
+/// The file's pulses in order, decoded many at a time.
 class PulseReader {
 public:
   explicit PulseReader(ByteSource &file) : file_(file) {
@@ -67,7 +67,27 @@ public:
     at_ = PulsesAt;
   }
 
-  /// The next pulse's cycles; false at the end of the tape.
+  /// Up to `room` pulses into `out`; how many, none at the end of the tape.
+  std::size_t take(std::uint32_t *out, std::size_t room) {
+    std::size_t given = 0;
+    while (given < room) {
+      // The common case in one tight loop: one byte a pulse.
+      if (version_ != HalfWaves) {
+        while (given < room && taken_ < held_ && buffer_[taken_] != 0)
+          out[given++] = buffer_[taken_++] * CyclesPerUnit;
+        if (given == room)
+          break;
+      }
+      std::uint32_t cycles = 0;
+      if (!next(cycles))
+        break;
+      out[given++] = cycles;
+    }
+    return given;
+  }
+
+private:
+  /// One pulse, however it is written.
   bool next(std::uint32_t &cycles) {
     if (version_ != HalfWaves)
       return value(cycles);
@@ -78,7 +98,6 @@ public:
     return true;
   }
 
-private:
   bool byte(std::uint8_t &out) {
     if (held_ == taken_) {
       buffer_.resize(ReadChunk);
@@ -155,25 +174,35 @@ public:
   }
 
 private:
-  std::uint32_t at(std::size_t i) const {
-    return window_[(taken_ + i) % Window];
-  }
+  std::uint32_t at(std::size_t i) const { return held_[scan_ + i]; }
+  std::size_t ahead() const { return count_ - scan_; }
+  /// The scan's place among all the tape's pulses.
+  std::uint64_t position() const { return base_ + scan_; }
 
-  /// Whether `count` pulses are held ahead, reading more as needed.
+  /// Whether `count` pulses are held ahead (fewer only at the end of the
+  /// tape, and then whether any are), decoding more as needed.
   bool fill(std::size_t count) {
-    while (held_ - taken_ < count && !ended_) {
-      std::uint32_t cycles = 0;
-      if (!pulses_.next(cycles)) {
-        ended_ = true;
-        break;
+    if (ahead() >= count)
+      return true;
+    if (!ended_) {
+      // What is left moves to the front, and more is decoded after it.
+      std::copy(held_.begin() + static_cast<std::ptrdiff_t>(scan_),
+                held_.begin() + static_cast<std::ptrdiff_t>(count_),
+                held_.begin());
+      base_ += scan_;
+      count_ -= scan_;
+      scan_ = 0;
+      while (count_ < count && !ended_) {
+        std::size_t got =
+            pulses_.take(held_.data() + count_, held_.size() - count_);
+        count_ += got;
+        ended_ = got == 0;
       }
-      window_[held_ % Window] = cycles;
-      ++held_;
     }
-    return held_ > taken_;
+    return ahead() >= count || (ahead() > 0 && count > 0);
   }
 
-  void advance(std::size_t count) { taken_ += count; }
+  void advance(std::size_t count) { scan_ += count; }
 
   /// The next byte and the pulses it takes; false at the end of the tape.
   bool nextByte(std::uint8_t &byte, std::uint64_t &start, std::uint64_t &end) {
@@ -181,7 +210,7 @@ private:
       if (takeLeader())
         continue;
       if (takeByte(byte)) {
-        end = taken_;
+        end = position();
         start = end - BytePulses;
         return true;
       }
@@ -191,16 +220,28 @@ private:
   }
 
   PulseClass classOf(std::uint32_t c) const {
-    const std::uint64_t s = speed_, cycles = c;
-    if (2 * cycles < s)
+    if (c < bounds_.noiseBelow)
       return PulseClass::Noise;
-    if (16 * cycles < 19 * s)
+    if (c <= bounds_.shortMost)
       return PulseClass::Short;
-    if (12 * cycles < 19 * s)
+    if (c <= bounds_.mediumMost)
       return PulseClass::Medium;
-    if (5 * cycles < 11 * s)
+    if (c <= bounds_.longMost)
       return PulseClass::Long;
     return PulseClass::Noise;
+  }
+
+  /// The classes' bounds for a speed, in cycles: 2c < s is noise, then
+  /// 16c < 19s short, 12c < 19s medium, 5c < 11s long, the rest noise.
+  struct ClassBounds {
+    std::uint64_t noiseBelow, shortMost, mediumMost, longMost;
+  };
+  static ClassBounds boundsFor(std::uint64_t s) {
+    // c < m s / k, in whole cycles: c <= (m s - 1) / k.
+    auto most = [s](std::uint64_t m, std::uint64_t k) {
+      return m * s == 0 ? 0 : (m * s - 1) / k;
+    };
+    return {(s + 1) / 2, most(19, 16), most(19, 12), most(11, 5)};
   }
 
   static bool within(std::uint32_t c, std::uint32_t first) {
@@ -211,29 +252,30 @@ private:
   /// A leader at the scan: the run of pulses within an eighth of the
   /// first, when it is long enough; its mean becomes the speed.
   bool takeLeader() {
+    if (ahead() > 1 && !within(at(1), at(0)))
+      return false; // most places: not even two
     fill(LeaderPulses);
     const std::uint32_t first = at(0);
     std::size_t run = 1;
     std::uint64_t sum = first;
-    const std::size_t ahead = held_ - taken_;
-    while (run < ahead && run < LeaderPulses && within(at(run), first))
+    while (run < ahead() && run < LeaderPulses && within(at(run), first))
       sum += at(run++);
     if (run < LeaderPulses)
       return false;
-    // Long runs are taken as they come: no more is held than the window.
+    // Long runs are taken as they come: no more is held than the buffer.
     advance(run);
     while (fill(1) && within(at(0), first)) {
       sum += at(0);
       ++run;
       advance(1);
     }
-    speed_ = static_cast<std::uint32_t>(sum / run);
+    bounds_ = boundsFor(sum / run);
     return true;
   }
 
   /// A byte at the scan: its marker, eight data bits and an odd check.
   bool takeByte(std::uint8_t &byte) {
-    if (held_ - taken_ < BytePulses || classOf(at(0)) != PulseClass::Long ||
+    if (ahead() < BytePulses || classOf(at(0)) != PulseClass::Long ||
         classOf(at(1)) != PulseClass::Medium)
       return false;
     unsigned value = 0, ones = 0;
@@ -255,10 +297,12 @@ private:
   }
 
   PulseReader pulses_;
-  std::array<std::uint32_t, Window> window_{};
-  std::uint64_t held_ = 0, taken_ = 0;
+  // Decoded pulses, from the one at the scan's place less `scan_`.
+  std::vector<std::uint32_t> held_ = std::vector<std::uint32_t>(HeldPulses);
+  std::size_t scan_ = 0, count_ = 0;
+  std::uint64_t base_ = 0;
   bool ended_ = false;
-  std::uint32_t speed_ = RomShortPulse;
+  ClassBounds bounds_ = boundsFor(RomShortPulse);
   std::uint8_t pending_ = 0;
   std::uint64_t pendingEnd_ = 0;
   bool hasPending_ = false;

@@ -1,6 +1,8 @@
 // From a file's kind to its images: one loop over the kinds' records.
 #include "kinds/image_set.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <array>
 
@@ -50,7 +52,7 @@ std::string_view unpackedName(std::string_view name) {
     return name;
   std::string_view ending = name.substr(name.size() - PackingEnding.size());
   bool same = std::equal(ending.begin(), ending.end(), PackingEnding.begin(),
-                         [](char a, char b) { return (a & ~0x20) == b; });
+                         [](char a, char b) { return asciiUpper(a) == b; });
   return same ? name.substr(0, name.size() - PackingEnding.size()) : name;
 }
 

@@ -6,9 +6,12 @@
 #include "image/directory.h"
 #include "image/disk_header.h"
 #include "support/archive_builder.h"
+#include "support/decoded.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
 #include "support/little_endian.h"
+#include "support/scene_builder.h"
+#include "support/tap_builder.h"
 #include "support/tape_builder.h"
 
 #include <gtest/gtest.h>
@@ -382,8 +385,9 @@ Bytes disk(const char *name) {
 /// What is left of a member that no directory names: a local header's
 /// signature and bytes that are no header.
 Bytes junkMember() {
-  Bytes junk = {'P', 'K', 3, 4};
-  junk.resize(5000, 0xEE);
+  Bytes junk(5000, 0xEE);
+  const std::uint8_t signature[] = {'P', 'K', 3, 4};
+  std::copy(std::begin(signature), std::end(signature), junk.begin());
   return junk;
 }
 
@@ -590,6 +594,129 @@ TEST(ImageSet, TarsInGzipAndZip) {
   // A gzip file of something else stops at 2 MiB.
   EXPECT_EQ(namesIn(test::gzipOf(Bytes(ContentLimit + 1, 0))),
             std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace tvx
+
+namespace tvx {
+namespace {
+
+/// Each image of a file opened as `name`: its member's name (or "-"), its
+/// kind and its entries.
+std::vector<std::string> listedIn(const Bytes &file, std::string name = "F") {
+  ImageSet set(std::make_unique<MemorySource>(file), std::move(name));
+  std::vector<std::string> found;
+  while (std::optional<ImageSet::Image> image = set.next()) {
+    image->reader->readHeader();
+    std::string line = image->member.value_or("-") + " " +
+                       std::string(image->kind->name) + ":";
+    for (const std::string &entry : test::entryLines(*image->reader))
+      line += " " + entry + ";";
+    found.push_back(line);
+  }
+  return found;
+}
+
+test::TapFile tapProgram(std::string name, std::size_t length) {
+  test::TapFile file;
+  file.name = std::move(name);
+  file.data.assign(length, 0x60);
+  return file;
+}
+
+TEST(ImageSet, TapesAsRecordedAndTheScenesArchivesInEveryContainer) {
+  const Bytes tap =
+      test::TapBuilder().file(tapProgram("GAME            ", 1000)).build();
+  const std::string tapEntries = " 4 GAME PRG;";
+  const Bytes lynx = test::lynxOf({{.name = "ONE", .length = 600}});
+  const Bytes arkive = test::arkiveOf({{.name = "TWO", .length = 300}});
+  const Bytes pc64 = test::pc64Of("THREE", 100);
+  struct Case {
+    const char *what;
+    Bytes file;
+    std::string name;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"a TAP", tap, "GAME.TAP", {"- TAP:" + tapEntries}},
+      // "C64-TAPE-RAW" begins with "C64" and holds "TAPE".
+      {"a TAP renamed", tap, "GAME.T64", {"- TAP:" + tapEntries}},
+      {"a TAP gzipped",
+       test::gzipOf(tap),
+       "GAME.TAP.GZ",
+       {"- TAP:" + tapEntries}},
+      {"a TAP in a zip",
+       ZipBuilder().add("game.tap", tap).build(),
+       "Z",
+       {"game.tap TAP:" + tapEntries}},
+      {"a TAP in a tar",
+       TarBuilder().add("game", tap).build(),
+       "T",
+       {"game TAP:" + tapEntries}},
+      {"a Lynx", lynx, "A.LNX", {"- LNX: 3 ONE PRG;"}},
+      {"a Lynx gzipped", test::gzipOf(lynx), "A.LNX.GZ", {"- LNX: 3 ONE PRG;"}},
+      {"an Arkive", arkive, "A.ARK", {"- ARK: 2 TWO PRG;"}},
+      {"an Arkive in a zip",
+       ZipBuilder().add("a.ark", arkive).build(),
+       "Z",
+       {"a.ark ARK: 2 TWO PRG;"}},
+      {"a PC64 file by its own name",
+       pc64,
+       "THREE.S00",
+       {"- PC64: 1 THREE SEQ;"}},
+      {"a PC64 file by a gzip file's name less .GZ",
+       test::gzipOf(pc64),
+       "THREE.U01.GZ",
+       {"- PC64: 1 THREE USR;"}},
+      {"PC64 members by their stored names",
+       ZipBuilder()
+           .add("a/three.r00", pc64)
+           .add("three.p01", pc64)
+           .add("three", pc64)
+           .build(),
+       "Z",
+       {"a/three.r00 PC64: 2 THREE REL;", "three.p01 PC64: 1 THREE PRG;",
+        "three PC64: 1 THREE PRG;"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(listedIn(c.file, c.name), c.found);
+  }
+}
+
+TEST(ImageSet, ANearMissKeepsItsOldReading) {
+  // A disk whose first sector starts as a Lynx does stays a disk; a file
+  // only named as a new kind is read as before.
+  Bytes disk = D64Builder().diskName("DISK").bytes();
+  Bytes lynx = test::lynxOf({{.name = "X", .length = 10}}, {.stub = false});
+  std::copy(lynx.begin(), lynx.begin() + 200, disk.begin());
+  EXPECT_EQ(listedIn(disk, "DISK.LNX"), std::vector<std::string>{"- D64:"});
+  Bytes cutTap = test::TapBuilder().build();
+  cutTap.resize(19);
+  EXPECT_EQ(listedIn(cutTap, "X.TAP"), std::vector<std::string>{"- T64:"});
+  EXPECT_EQ(listedIn(Bytes(1000, 0), "X.ARK"),
+            std::vector<std::string>{"- D64:"});
+  // A member without a signature is a Lynx by its rules only within the
+  // longest image length.
+  Bytes longLynx = test::lynxOf({{.name = "LONG", .length = 1100000}});
+  EXPECT_EQ(listedIn(longLynx),
+            std::vector<std::string>{"- LNX: 4331 LONG PRG;"});
+  EXPECT_TRUE(listedIn(ZipBuilder().add("long.lnx", longLynx).build()).empty());
+}
+
+TEST(ImageSet, ATapeContentIsReadToItsFirstSixteenMebibytes) {
+  // Past 2 MiB, as no other content may be; a file's bytes past 16 MiB
+  // are not read.
+  Bytes tap =
+      test::TapBuilder().leader(3'000'000).file(tapProgram("LATE", 10)).build();
+  ASSERT_GT(tap.size(), 2u << 20);
+  EXPECT_EQ(listedIn(test::gzipOf(tap)),
+            std::vector<std::string>{"- TAP: 1 LATE PRG;"});
+  EXPECT_EQ(listedIn(ZipBuilder().add("t.tap", tap).build()),
+            std::vector<std::string>{"t.tap TAP: 1 LATE PRG;"});
+  Bytes far =
+      test::TapBuilder().leader(17'000'000).file(tapProgram("FAR", 10)).build();
+  EXPECT_EQ(listedIn(far), std::vector<std::string>{"- TAP:"});
 }
 
 } // namespace
