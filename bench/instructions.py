@@ -42,8 +42,8 @@ def ratio(a, b):
 
 # Each kind in a folder of its own, so that a name without its ending finds
 # that file and no other; a long path reaches the same folder through many.
-kinds = ["d64", "d71", "d81", "d80", "d82", "t64", "g64", "d64.gz", "zip",
-         "tar", "tar.gz"]
+kinds = ["d64", "d71", "d81", "d80", "d82", "t64", "g64", "lnx", "ark", "p00",
+         "d64.gz", "zip", "tar", "tar.gz"]
 long_path = os.path.join(*["a-folder-of-a-collection"] * 24)
 folders = {}
 for kind in kinds:
@@ -61,7 +61,8 @@ for kind in kinds:
             with tarfile.open(image, "w:gz" if kind == "tar.gz" else "w") as t:
                 t.add(d64, "full.d64")
     else:
-        variant = {"d64": "full", "d64.gz": "full-gz"}.get(kind, "full-" + kind)
+        variant = {"d64": "full", "d64.gz": "full-gz", "p00": "p00"}.get(
+            kind, "full-" + kind)
         subprocess.run([make_demo, image, variant], check=True)
 
 forms = [
@@ -86,6 +87,18 @@ for kind in kinds:
     print(f"| {kind.upper()} | " + " | ".join(cells) + " |")
 print(f"\nThe D64 by its exact name: {base} instructions; through the long "
       f"path of {len(deep('d64')[0])} characters: {deep_base}.\n")
+
+# Tapes as recorded, in instructions a byte of the file: 144 programs as
+# the ROM saves them, and near-leaders of 63 pulses everywhere.
+print("| tape as recorded | bytes | instructions a byte |")
+print("| --- | --- | --- |")
+for what, variant in [("144 programs the ROM saved", "full-tap"),
+                      ("near-leaders everywhere", "crafted-tap")]:
+    tap = os.path.join(work, variant + ".tap")
+    subprocess.run([make_demo, tap, variant], check=True)
+    size = os.path.getsize(tap)
+    print(f"| {what} | {size} | {count([tap, '/C']) / size:.1f} |")
+print()
 
 listing = count([os.path.abspath(demo), "/C"])
 empty_zip = os.path.join(work, "empty.zip")

@@ -27,6 +27,7 @@ for group in "$@"; do
       "7-Zip|tool 7z|p7zip-full|p7zip-plugins|p7zip"
       "GNU tar|tool tar|tar|tar|tar"
       "cc1541|tool cc1541|cc1541|-|-"
+      "cbmconvert|tool cbmconvert|cbmconvert|-|-"
     ) ;;
     fuzz) needs+=(
       "clang|tool clang++|clang|clang|clang"

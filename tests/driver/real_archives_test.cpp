@@ -4,6 +4,7 @@
 // gzip, made at test time and listed by tvx.
 #include "support/image_builder.h"
 #include "support/process.h"
+#include "support/tap_builder.h"
 #include "support/tape_builder.h"
 #include "support/texts.h"
 
@@ -49,7 +50,8 @@ std::vector<std::string> headings(const std::string &out) {
 class RealArchives : public testing::Test {
 protected:
   void SetUp() override {
-    for (const char *tool : {"zip", "7z", "tar", "gzip", "cc1541"})
+    for (const char *tool :
+         {"zip", "7z", "tar", "gzip", "cc1541", "cbmconvert"})
       if (runCommand({"/bin/sh", "-c", std::string("command -v ") + tool}, "",
                      dir.path())
               .exitCode != 0)
@@ -271,6 +273,51 @@ TEST_F(RealArchives,
   EXPECT_EQ(listed("first.tar.gz"),
             std::vector<std::string>{"Disk image FIRST.TAR.GZ/d001.d64 | " +
                                      RealDisk});
+}
+
+TEST_F(RealArchives, LynxAndPc64FilesAsCbmconvertWritesThem) {
+  // From the disk cc1541 wrote: its two files, as a Lynx and as PC64
+  // files, alone and in a zip; and a recorded tape in a zip, which is no
+  // T64 for all that "C64-TAPE-RAW" begins with "C64" and holds "TAPE".
+  Bytes tap = TapBuilder()
+                  .file({.name = "TAPED GAME      ", .data = Bytes(3000, 7)})
+                  .build();
+  dir.write("game.tap", std::string(tap.begin(), tap.end()));
+  ASSERT_TRUE(shell("cbmconvert -v0 -L real.lnx -d real.d64 && "
+                    "mkdir pc64 && cd pc64 && cbmconvert -v0 -P -d ../real.d64 "
+                    "&& cd .. && zip -q -r scene.zip real.lnx pc64 game.tap",
+                    dir.path()));
+  const std::string Empty = "0 \"\" ";
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"real.lnx",
+       {"Disk image REAL.LNX", Empty, "12   \"GAME\"             PRG",
+        "1    \"NOTES\"            SEQ"}},
+      {"pc64/game.p00",
+       {"Disk image PC64/GAME.P00", Empty, "12   \"GAME\"             PRG"}},
+      {"pc64/notes.s00",
+       {"Disk image PC64/NOTES.S00", Empty, "1    \"NOTES\"            SEQ"}},
+      {"scene.zip",
+       {"Disk image SCENE.ZIP/real.lnx", Empty, "12   \"GAME\"             PRG",
+        "1    \"NOTES\"            SEQ", "",
+        "Disk image SCENE.ZIP/pc64/game.p00", Empty,
+        "12   \"GAME\"             PRG", "",
+        "Disk image SCENE.ZIP/pc64/notes.s00", Empty,
+        "1    \"NOTES\"            SEQ", "", "Disk image SCENE.ZIP/game.tap",
+        Empty, "12   \"TAPED GAME      \" PRG"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = runTvx({c.name, "/c"}, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    std::string expected;
+    for (const std::string &line : c.lines)
+      expected += line + "\r\n";
+    expected += "\r\n" + std::string(texts::ClosingPrompt);
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  }
 }
 
 TEST_F(RealArchives, ATarOfNoDiskAndACutZipAreNotFound) {

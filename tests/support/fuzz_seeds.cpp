@@ -5,6 +5,8 @@
 #include "support/demo_image.h"
 #include "support/g64_builder.h"
 #include "support/image_builder.h"
+#include "support/scene_builder.h"
+#include "support/tap_builder.h"
 #include "support/tape_builder.h"
 
 #include <string_view>
@@ -68,6 +70,26 @@ std::vector<FuzzSeed> listingSeeds() {
   Bytes pet = D80Builder().diskName("PET").addFiles(12).bytes();
   pet.resize(D80Builder::offsetOf(39, 8));
   seeds.push_back({"start.d80", pet});
+  // The tapes as recorded and the scene's archives, small enough for the
+  // fuzzer's length.
+  TapFile game;
+  game.name = "GAME";
+  game.data.assign(300, 0x4C);
+  TapFile shaped;
+  shaped.name = "SHAPED";
+  shaped.data.assign(192, 1);
+  seeds.push_back({"rom.tap", TapBuilder().file(game).file(shaped).build()});
+  seeds.push_back(
+      {"half-waves.tap", TapBuilder(2).speed(1.2).file(game).build()});
+  seeds.push_back(
+      {"games.lnx",
+       lynxOf(
+           {{.name = "ONE", .length = 600},
+            {.name = "TWO", .type = 'R', .length = 300, .recordSize = 30}})});
+  seeds.push_back({"games.ark",
+                   arkiveOf({{.name = "ONE", .length = 600},
+                             {.name = "TWO", .typeByte = 0xC1, .length = 9}})});
+  seeds.push_back({"game.p00", pc64Of("GAME", 500, 0)});
   return seeds;
 }
 
