@@ -16,12 +16,19 @@ public:
   }
   bool ended() const override { return !ahead_; }
   SlotGroup next() override {
+    // Decoded where they are listed from: only the one looked ahead for
+    // is copied.
     SlotGroup group;
-    while (ahead_ && group.count < SlotsPerSector) {
-      group.slots[group.count++] = entry_;
-      entry_ = DirectoryEntry{};
-      ahead_ = source_.next(entry_);
+    group.slots[group.count++] = entry_;
+    while (group.count < SlotsPerSector) {
+      if (!source_.next(group.slots[group.count])) {
+        ahead_ = false;
+        return group;
+      }
+      ++group.count;
     }
+    entry_ = DirectoryEntry{};
+    ahead_ = source_.next(entry_);
     return group;
   }
 
@@ -72,10 +79,14 @@ std::string_view typeTextOfLetter(std::uint8_t letter) {
 
 void decodeShortName(std::span<const std::uint8_t> bytes,
                      DirectoryEntry &entry) {
+  if (bytes.size() >= SlotNameLength) {
+    decodeName(bytes.first<SlotNameLength>(), entry);
+    return;
+  }
+  // Bytes past the name are 00, which leave nothing.
   std::array<std::uint8_t, SlotNameLength> padded;
   padded.fill(0);
-  std::copy_n(bytes.begin(), std::min(bytes.size(), padded.size()),
-              padded.begin());
+  std::copy(bytes.begin(), bytes.end(), padded.begin());
   decodeName(padded, entry);
 }
 

@@ -4,6 +4,7 @@
 #include "base/byte_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -73,11 +74,12 @@ public:
   std::optional<std::span<const std::uint8_t>> next() {
     if (at_ >= area_.size())
       return std::nullopt;
-    auto cr = std::find(area_.begin() + static_cast<std::ptrdiff_t>(at_),
-                        area_.end(), Cr);
-    if (cr == area_.end())
+    // The library's search for one byte is the fastest there is.
+    const void *cr = std::memchr(area_.data() + at_, Cr, area_.size() - at_);
+    if (!cr)
       return std::nullopt;
-    std::size_t end = static_cast<std::size_t>(cr - area_.begin());
+    std::size_t end = static_cast<std::size_t>(
+        static_cast<const std::uint8_t *>(cr) - area_.data());
     std::span<const std::uint8_t> line = area_.subspan(at_, end - at_);
     at_ = end + 1;
     return line;
