@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -33,7 +32,7 @@ private:
 /// one byte longer is passed over and read no further.
 struct ContentLimits {
   std::size_t decideAfter = 0;
-  std::function<std::size_t(std::span<const std::uint8_t> start)> limitFor;
+  std::size_t (*limitFor)(std::span<const std::uint8_t> start) = nullptr;
 };
 
 struct Content {

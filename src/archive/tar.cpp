@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -64,17 +65,44 @@ std::uint64_t sizeOf(std::span<const std::uint8_t> field) {
   return value;
 }
 
-bool checksumMatches(std::span<const std::uint8_t> header) {
-  std::uint64_t unsignedSum = 0;
-  std::int64_t signedSum = 0;
-  for (std::size_t i = 0; i < TarBlockSize; ++i) {
-    bool inField = i >= ChecksumAt && i < ChecksumAt + ChecksumLength;
-    std::uint8_t byte = inField ? ' ' : header[i];
-    unsignedSum += byte;
-    signedSum += static_cast<std::int8_t>(byte);
+/// The sum of a header's 512 bytes, and how many of them are negative as
+/// signed bytes: eight bytes at a time, summed in pairs into 16-bit lanes
+/// that cannot overflow over one header.
+struct ByteSums {
+  std::uint32_t sum;
+  std::uint32_t negative;
+};
+ByteSums sumBytes(std::span<const std::uint8_t> header) {
+  constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t TopBits = 0x0101010101010101ull;
+  std::uint64_t pairs = 0, tops = 0;
+  for (std::size_t at = 0; at < TarBlockSize; at += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, header.data() + at, sizeof word);
+    pairs += (word & EvenBytes) + ((word >> 8) & EvenBytes);
+    tops += (word >> 7) & TopBits;
   }
+  std::uint32_t sum = 0, negative = 0;
+  for (unsigned lane = 0; lane < 4; ++lane)
+    sum += static_cast<std::uint32_t>((pairs >> (16 * lane)) & 0xFFFF);
+  for (unsigned lane = 0; lane < 8; ++lane)
+    negative += static_cast<std::uint32_t>((tops >> (8 * lane)) & 0xFF);
+  return {sum, negative};
+}
+static_assert(TarBlockSize / sizeof(std::uint64_t) * 2 * 0xFF <= 0xFFFF &&
+              TarBlockSize / sizeof(std::uint64_t) <= 0xFF);
+
+bool checksumMatches(std::span<const std::uint8_t> header) {
+  // Every byte summed, then the field's own bytes taken for blanks.
+  ByteSums sums = sumBytes(header);
+  for (std::uint8_t byte : header.subspan(ChecksumAt, ChecksumLength)) {
+    sums.sum += std::uint32_t{' '} - byte;
+    sums.negative -= byte >> 7u;
+  }
+  const std::int64_t signedSum =
+      std::int64_t{sums.sum} - std::int64_t{256} * std::int64_t{sums.negative};
   std::uint64_t stored = octal(header.subspan(ChecksumAt, ChecksumLength));
-  return stored == unsignedSum ||
+  return stored == sums.sum ||
          (signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum));
 }
 

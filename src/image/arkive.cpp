@@ -36,6 +36,12 @@ std::span<const std::uint8_t> entryOf(std::span<const std::uint8_t> directory,
   return directory.subspan(EntriesAt + EntrySize * i, EntrySize);
 }
 
+/// Where the data starts: at the block after the directory.
+std::uint64_t dataStartFor(std::size_t count) {
+  return (EntriesAt + EntrySize * count + BlockBytes - 1) / BlockBytes *
+         BlockBytes;
+}
+
 bool isFileType(std::uint8_t type) {
   std::uint8_t plain = type & static_cast<std::uint8_t>(~LockedFlag);
   return plain >= FirstType && plain <= LastType;
@@ -71,6 +77,12 @@ bool isArkive(ByteSource &bytes) {
   const std::uint64_t length = bytes.size();
   if (length > LargestTried)
     return false;
+  // Each entry has a block at least: a file too short for its count's
+  // directory and blocks is none, and costs no more reading.
+  std::array<std::uint8_t, 1> first{};
+  if (bytes.readAt(0, first) < 1 || first[0] == 0 ||
+      dataStartFor(first[0]) + BlockBytes * (first[0] - 1u) >= length)
+    return false;
   std::vector<std::uint8_t> directory = directoryOf(bytes);
   if (directory.empty())
     return false;
@@ -84,11 +96,8 @@ bool isArkive(ByteSource &bytes) {
       return false;
     blocks += entryBlocks;
   }
-  // The data starts at the block after the directory; the last file may
-  // be short of its last block, or padded to it.
-  const std::uint64_t dataAt =
-      (EntriesAt + EntrySize * count + BlockBytes - 1) / BlockBytes *
-      BlockBytes;
+  // The last file may be short of its last block, or padded to it.
+  const std::uint64_t dataAt = dataStartFor(count);
   return dataAt + BlockBytes * (blocks - 1) < length &&
          length <= dataAt + BlockBytes * blocks;
 }

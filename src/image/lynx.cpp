@@ -4,6 +4,7 @@
 #include "base/byte_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -98,7 +99,23 @@ struct Directory {
   std::uint32_t count = 0;
 };
 
+/// Whether the file can start as a Lynx does: its stub's address, or a
+/// header line's first digit after blanks. Most files are told apart here,
+/// from a few bytes.
+bool startsAsLynx(ByteSource &bytes) {
+  std::array<std::uint8_t, HeaderLineWithin> start{};
+  std::size_t got = bytes.readAt(0, start);
+  if (got >= 2 && start[0] == StubAddress[0] && start[1] == StubAddress[1])
+    return true;
+  std::size_t i = 0;
+  while (i < got && start[i] == Blank)
+    ++i;
+  return i < got && start[i] >= '0' && start[i] <= '9';
+}
+
 std::optional<Directory> readDirectory(ByteSource &bytes) {
+  if (!startsAsLynx(bytes))
+    return std::nullopt;
   const std::uint64_t size = bytes.size();
   // The start, the stub and the header line lie in the first bytes.
   Directory directory;

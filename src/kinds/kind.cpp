@@ -54,6 +54,14 @@ static_assert(lengthsAreSound());
 static_assert(SignatureLength >= TarBlockSize);
 static_assert(SignatureLength <= GzipContent::HeadLength);
 
+constexpr std::uint64_t ShortestImageLength = [] {
+  std::uint64_t shortest = LongestImageLength;
+  for (const Kind &kind : Kinds)
+    for (std::uint64_t length : kind.lengths)
+      shortest = std::min(shortest, length);
+  return shortest;
+}();
+
 constexpr unsigned LastSignatureRank = [] {
   unsigned last = 0;
   for (const Kind &kind : Kinds)
@@ -168,6 +176,9 @@ const Kind *kindBySignature(std::span<const std::uint8_t> start,
 }
 
 const Kind *kindByLength(std::uint64_t length) {
+  // Most members are far shorter than any disk, or longer than all.
+  if (length < ShortestImageLength || length > LongestImageLength)
+    return nullptr;
   for (const Kind &kind : Kinds)
     if (std::find(kind.lengths.begin(), kind.lengths.end(), length) !=
         kind.lengths.end())

@@ -90,6 +90,10 @@ struct Kind {
 
   // Gzip: the content whose kind is decided next.
   Unwrap unwrap = nullptr;
+  /// Whether it is the kind that unwraps, said where the table is worked
+  /// out at compile time: the sanitizers' null checks make a function's
+  /// address unfit there.
+  bool packs = false;
 
   constexpr bool isContainer() const { return members || unwrap; }
 };
@@ -250,7 +254,8 @@ inline constexpr Kind Kinds[] = {
     {.name = "GZ",
      .endings = kinds::GzipEndings,
      .signature = kinds::isGzip,
-     .unwrap = kinds::gunzip},
+     .unwrap = kinds::gunzip,
+     .packs = true},
 };
 
 /// The kind of every file that no signature and no length claims.
@@ -258,7 +263,7 @@ inline constexpr const Kind &DefaultKind = Kinds[0];
 
 namespace kinds {
 
-constexpr bool isCompletion(const Kind &kind) { return !kind.unwrap; }
+constexpr bool isCompletion(const Kind &kind) { return !kind.packs; }
 
 constexpr std::size_t completionCount() {
   std::size_t count = 0;
@@ -277,12 +282,10 @@ constexpr std::size_t lastEndingCount() {
 /// The one kind that unwraps a content: its ending follows every other.
 constexpr const Kind &packingKind() {
   return *std::find_if(std::begin(Kinds), std::end(Kinds),
-                       [](const Kind &kind) { return kind.unwrap; });
+                       [](const Kind &kind) { return kind.packs; });
 }
 static_assert(std::count_if(std::begin(Kinds), std::end(Kinds),
-                            [](const Kind &kind) {
-                              return kind.unwrap != nullptr;
-                            }) == 1);
+                            [](const Kind &kind) { return kind.packs; }) == 1);
 
 /// A packed ending's letters: a kind's ending and the packing one's.
 struct EndingText {

@@ -120,14 +120,14 @@ TEST(TarReader, OnlyAUstarHeaderWithItsChecksumStartsAnArchive) {
 }
 
 /// "NAME LENGTH" of each member the walk gives, read where the members
-/// lie or as the bytes arrive.
-std::vector<std::string> membersOf(const Bytes &tar, bool asItArrives,
-                                   std::size_t limit = 1000) {
+/// lie or as the bytes arrive; a member may be 1000 bytes long.
+std::vector<std::string> membersOf(const Bytes &tar, bool asItArrives) {
   Inflater inflater;
   InflateBudget budget;
-  ArchiveRun run{
-      inflater, budget,
-      ContentLimits{16, [=](std::span<const std::uint8_t>) { return limit; }}};
+  ArchiveRun run{inflater, budget,
+                 ContentLimits{16, [](std::span<const std::uint8_t>) {
+                                 return std::size_t{1000};
+                               }}};
   std::unique_ptr<ByteSource> source;
   if (asItArrives)
     source = std::make_unique<ForwardSource>(tar);

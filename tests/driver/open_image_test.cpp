@@ -105,6 +105,43 @@ TEST(OpenImage, NamesOnRealPaths) {
   }
 }
 
+TEST(OpenImage, WhichSpellingOpensWhereSeveralMatch) {
+  // An exact match of the rules' spelling wins, then the spelling as
+  // typed, then the first in byte order: for the fallback's names as for
+  // the rules' own, and for a part that ends right after a "/".
+  struct Case {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> files; // name, disk
+    std::vector<std::string> args;
+    std::string disk;
+  } cases[] = {
+      {"the rules' spelling over the typed one",
+       {{"my games.D64", "TYPED"}, {"MY GAMES.D64", "EXACT"}},
+       {"my games"},
+       "EXACT"},
+      {"the typed spelling over the first in byte order, in a later name",
+       {{"My Games X.d64", "FIRST"}, {"my games x.D64", "TYPED"}},
+       {"my", "games", "x"},
+       "TYPED"},
+      {"a part that ends after its folder's slash",
+       {{"dir/.d64", "DOTTED"}},
+       {"dir/ x.y"},
+       "DOTTED"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto &[name, disk] : c.files) {
+      std::filesystem::path path = dir.file(name);
+      std::filesystem::create_directories(path.parent_path());
+      D64Builder().diskName(disk).writeTo(path);
+    }
+    ProcessResult r = runTvx(c.args, KeepGoing, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"" + c.disk + " "), std::string::npos) << r.out;
+  }
+}
+
 TEST(OpenImage, EveryKindsEndingInItsOrder) {
   // What a file holds does not decide which name opens; a .zip or .gz file
   // here holds a D64 (or nothing).

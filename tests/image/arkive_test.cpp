@@ -43,7 +43,7 @@ TEST(Arkive, EveryBoundIsNeeded) {
   Bytes longer = good;
   longer.resize(good.size() + 254);
   Bytes shorter = test::arkiveOf(Files, true);
-  shorter.resize(shorter.size() - 254);
+  shorter.erase(shorter.end() - 254, shorter.end());
   // A PRG of one block that begins 01 04 passes looser rules.
   Bytes program(254, 0);
   program[0] = 0x01;

@@ -143,6 +143,16 @@ TEST(Tape, SlotsAndTheirBlocks) {
            .add(withEnd(file("BELOW", 10), 0x0800))
            .build(),
        {"0 SAME PRG", "0 BELOW PRG"}},
+      // Where the next file's data lies past the end, the end cuts first.
+      {"the end of the file cuts before a next offset beyond it",
+       [] {
+         Bytes tape = TapeBuilder()
+                          .add(withEnd(file("CLAIMS", 3000), 0x0801 + 10000))
+                          .add(elsewhere("BEYOND", 100000, 1000))
+                          .build();
+         return tape;
+       }(),
+       {"12 CLAIMS PRG", "0 BEYOND PRG"}},
       {"data past the end of the file is none",
        TapeBuilder().add(elsewhere("GONE", 900000, 1000)).build(),
        {"0 GONE PRG"}},

@@ -34,6 +34,7 @@ TEST(Kind, EachIsReadOneWay) {
     EXPECT_TRUE(kind.lengths.empty() || readsSectors);
     EXPECT_EQ(kind.readLimit > 0, !kind.isContainer());
     EXPECT_TRUE(!kind.walksAsItArrives || kind.members);
+    EXPECT_EQ(kind.packs, kind.unwrap != nullptr);
   }
   EXPECT_EQ(DefaultKind.open, kinds::openSectors);
   EXPECT_FALSE(DefaultKind.signature);

@@ -54,7 +54,14 @@ public:
     return done;
   }
 
+  /// Asked of the system once: the file is only ever read.
   std::uint64_t size() override {
+    if (!size_)
+      size_ = askSize();
+    return *size_;
+  }
+
+  std::uint64_t askSize() {
     struct stat st;
     if (sys::retryInterrupted([&] { return sys::fstat(fd_, &st); }) != 0)
       throw RunFailure("the image's size is unknown");
@@ -78,6 +85,7 @@ public:
 
 private:
   int fd_;
+  std::optional<std::uint64_t> size_;
 };
 
 } // namespace
