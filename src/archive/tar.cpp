@@ -148,9 +148,14 @@ std::uint64_t roundedUp(std::uint64_t size) {
 } // namespace
 
 bool isTar(std::span<const std::uint8_t> start) {
-  return start.size() >= TarBlockSize &&
-         startsWith(start.subspan(MagicAt), UstarMagic) &&
-         checksumMatches(start.first(TarBlockSize));
+  if (start.size() < MagicAt || !startsWith(start.subspan(MagicAt), UstarMagic))
+    return false;
+  if (start.size() >= TarBlockSize)
+    return checksumMatches(start.first(TarBlockSize));
+  // A header the end of the file cuts reads as zeros after it.
+  Header padded{};
+  std::copy(start.begin(), start.end(), padded.begin());
+  return checksumMatches(padded);
 }
 
 std::optional<TarEntry> TarReader::next() {

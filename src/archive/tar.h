@@ -15,9 +15,10 @@ namespace tvx {
 /// A tar archive's headers and data blocks are this long.
 inline constexpr std::size_t TarBlockSize = 512;
 
-/// Whether `start` (a file's first 512 bytes) is a tar archive's first
-/// header: "ustar" at 257 and a checksum that matches, the unsigned or the
-/// signed byte sum with the checksum field taken as blanks.
+/// Whether `start` (a file's first 512 bytes, fewer where it is shorter,
+/// taken as zeros after it) is a tar archive's first header: "ustar" at
+/// 257 and a checksum that matches, the unsigned or the signed byte sum with
+/// the checksum field taken as blanks.
 bool isTar(std::span<const std::uint8_t> start);
 
 /// One regular file of the archive.

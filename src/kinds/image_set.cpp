@@ -34,18 +34,6 @@ ImageSet::Image open(const Kind &kind, std::unique_ptr<ByteSource> bytes,
           std::move(member)};
 }
 
-/// The kind of a member's bytes, by its signature, its length or the
-/// kinds' rules, never by its name (a program or a text beside the disks
-/// is none); none where it is no image, or a container in a container.
-const Kind *memberKindOf(ByteSource &bytes) {
-  const Kind *kind = kindBySignature(startOf(bytes), bytes.size());
-  if (!kind)
-    kind = kindByLength(bytes.size());
-  if (!kind)
-    kind = kindByRules(bytes);
-  return kind && !kind->isContainer() ? kind : nullptr;
-}
-
 /// A gzip file's name less its packing ending, as its content's name.
 std::string_view unpackedName(std::string_view name) {
   if (name.size() < PackingEnding.size())

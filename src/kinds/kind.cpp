@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace tvx {
 namespace {
@@ -158,20 +159,58 @@ Unwrapped gunzip(ByteSource &file, ArchiveRun &run) {
 
 } // namespace kinds
 
+namespace {
+
+/// The kinds with a signature, in the order they are tested: by rank,
+/// and in the table's order within one. Worked out once, when first asked.
+const std::vector<const Kind *> &signatureOrder() {
+  static const std::vector<const Kind *> order = [] {
+    std::vector<const Kind *> kinds;
+    for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
+      for (const Kind &kind : Kinds)
+        if (kind.signature && kind.signatureRank == rank)
+          kinds.push_back(&kind);
+    return kinds;
+  }();
+  return order;
+}
+
+/// A source whose first bytes, already read, are given from memory: the
+/// kinds' rules look at them again and again.
+class StartHeldSource final : public ByteSource {
+public:
+  StartHeldSource(ByteSource &whole, std::span<const std::uint8_t> start)
+      : whole_(whole), start_(start) {}
+  std::size_t readAt(std::uint64_t offset,
+                     std::span<std::uint8_t> out) override {
+    if (offset < start_.size() && out.size() <= start_.size() - offset) {
+      std::copy_n(start_.begin() + static_cast<std::ptrdiff_t>(offset),
+                  out.size(), out.begin());
+      return out.size();
+    }
+    return whole_.readAt(offset, out);
+  }
+  std::uint64_t size() override { return whole_.size(); }
+
+private:
+  ByteSource &whole_;
+  std::span<const std::uint8_t> start_;
+};
+
+/// The kind whose rules accept a source whose first bytes are `start`.
+const Kind *kindByRules(ByteSource &bytes,
+                        std::span<const std::uint8_t> start) {
+  StartHeldSource held(bytes, start);
+  return kindByRules(held);
+}
+
+} // namespace
+
 const Kind *kindBySignature(std::span<const std::uint8_t> start,
                             std::uint64_t length) {
-  // Zeros past a short start, as past the end of a file.
-  std::array<std::uint8_t, SignatureLength> padded{};
-  if (start.size() < SignatureLength) {
-    std::copy(start.begin(), start.end(), padded.begin());
-    start = padded;
-    length = std::min<std::uint64_t>(length, start.size());
-  }
-  for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
-    for (const Kind &kind : Kinds)
-      if (kind.signature && kind.signatureRank == rank &&
-          kind.signature(start, length))
-        return &kind;
+  for (const Kind *kind : signatureOrder())
+    if (kind->signature(start, length))
+      return kind;
   return nullptr;
 }
 
@@ -195,15 +234,29 @@ const Kind *kindByRules(ByteSource &bytes) {
 
 const Kind &kindOf(ByteSource &bytes) {
   std::array<std::uint8_t, SignatureLength> start{};
-  std::size_t got = bytes.readAt(0, start);
+  std::span<const std::uint8_t> read =
+      std::span(start).first(bytes.readAt(0, start));
   const std::uint64_t length = bytes.size();
-  if (const Kind *kind = kindBySignature(std::span(start).first(got), length))
+  if (const Kind *kind = kindBySignature(read, length))
     return *kind;
   if (const Kind *kind = kindByLength(length))
     return *kind;
-  if (const Kind *kind = kindByRules(bytes))
+  if (const Kind *kind = kindByRules(bytes, read))
     return *kind;
   return DefaultKind;
+}
+
+const Kind *memberKindOf(ByteSource &bytes) {
+  std::array<std::uint8_t, SignatureLength> start{};
+  std::span<const std::uint8_t> read =
+      std::span(start).first(bytes.readAt(0, start));
+  const std::uint64_t length = bytes.size();
+  const Kind *kind = kindBySignature(read, length);
+  if (!kind)
+    kind = kindByLength(length);
+  if (!kind)
+    kind = kindByRules(bytes, read);
+  return kind && !kind->isContainer() ? kind : nullptr;
 }
 
 std::size_t memberLimit(std::span<const std::uint8_t> start) {

@@ -29,9 +29,9 @@ inline constexpr std::size_t ContentLimit = 2 * 1024 * 1024;
 
 struct Kind;
 
-/// Whether a file's first SignatureLength bytes (zeros past its end) are a
-/// kind's; `length` is the file's, or at least SignatureLength where that
-/// is not known yet.
+/// Whether a file's first SignatureLength bytes (fewer where it is
+/// shorter: bytes past its end are zeros) are a kind's; `length` is the
+/// file's, or at least SignatureLength where that is not known yet.
 using Signature = bool (*)(std::span<const std::uint8_t> start,
                            std::uint64_t length);
 /// Whether a file is of a kind known by rules that read more than its
@@ -359,7 +359,8 @@ static_assert(LongestImageLength == 1070662);
 
 /// The kind whose signature the file's first bytes have (zeros past them
 /// where they are fewer than SignatureLength), by rank; none where no
-/// kind's signature is there. `length` is the file's, where known.
+/// kind's signature is there. `length` is the file's, where known, and at
+/// least as many as `start` holds.
 const Kind *kindBySignature(std::span<const std::uint8_t> start,
                             std::uint64_t length = ~std::uint64_t{0});
 
@@ -373,6 +374,11 @@ const Kind *kindByRules(ByteSource &bytes);
 /// A file's kind: by its signature, else by its length, else by the
 /// kinds' rules, else the default.
 const Kind &kindOf(ByteSource &bytes);
+
+/// The kind of a member's bytes, by its signature, its length or the
+/// kinds' rules, never by its name (a program or a text beside the disks
+/// is none); none where it is no image, or a container in a container.
+const Kind *memberKindOf(ByteSource &bytes);
 
 /// How long a member of a container may be, by its first bytes: one with
 /// an image kind's signature up to that kind's limit, one with none up to
