@@ -97,7 +97,7 @@ bool checksumMatches(std::span<const std::uint8_t> header) {
   ByteSums sums = sumBytes(header);
   for (std::uint8_t byte : header.subspan(ChecksumAt, ChecksumLength)) {
     sums.sum += std::uint32_t{' '} - byte;
-    sums.negative -= byte >> 7u;
+    sums.negative -= static_cast<std::uint32_t>(byte >> 7u);
   }
   const std::int64_t signedSum =
       std::int64_t{sums.sum} - std::int64_t{256} * std::int64_t{sums.negative};

@@ -789,6 +789,11 @@ TEST_F(TerminalTest, EverySystemCallFailingLeavesTheTerminalAsFound) {
       {"tcgetpgrp:tty:1:EIO", Ends::Listed},
       {"poll:tty:1:EIO", Ends::Listed},
       {"nanosleep:any:1:EIO", Ends::Listed},
+      // A parent's group that cannot be looked up: the group is not taken
+      // for orphaned. Without a stack of their own the handlers run on the
+      // program's.
+      {"getpgid:any:1:ESRCH", Ends::Listed},
+      {"sigaltstack:any:1:ENOMEM", Ends::Listed},
       // "t" is t.d64 only by a listing, without regard to case.
       {"opendir:any:1:EIO", Ends::NotFound},
       // No click can come where reporting could not be switched on.

@@ -4,13 +4,14 @@
 // in the WAY given, and with "all" every later one too. CALL is any call of
 // the seam (read, write, pread, open, close, lstat, fstat, lseek, fcntl,
 // opendir, readdir, closedir, poll, tcgetattr, tcsetattr, tcgetpgrp,
-// isatty, tcgetsid, getsid, nanosleep, dup2, kill). TARGET is any, tty (a
+// isatty, tcgetsid, getsid, nanosleep, dup2, kill, getpgid, sigpending,
+// sigaltstack). TARGET is any, tty (a
 // terminal), control (the terminal as /dev/tty opened it), stdout, stdin
 // or file (a regular file that is not empty); for
 // open, lstat and opendir the start of the path. WAY is EINTR, EIO, EAGAIN,
-// EBADF or ENOENT (-1 with that errno); SHORT or ZERO for read, write and
-// pread (half the bytes asked for, or none); or for tcgetpgrp OWN (the
-// answer that tvx's own group is in front, whoever is). TVX_TRACE names
+// EBADF, ENOENT, ESRCH or ENOMEM (-1 with that errno); SHORT or ZERO for read,
+// write and pread (half the bytes asked for, or none); or for tcgetpgrp OWN
+// (the answer that tvx's own group is in front, whoever is). TVX_TRACE names
 // calls, separated by commas, each of which writes a line to standard error
 // before it is made: its name, for write the bytes it writes and for poll
 // its timeout; a read's line comes after it, with the bytes it got (line
@@ -141,6 +142,7 @@ void readWay(Fault &fault, std::string_view name) {
       {"EINTR", Way::Error, EINTR},   {"EIO", Way::Error, EIO},
       {"EAGAIN", Way::Error, EAGAIN}, {"EBADF", Way::Error, EBADF},
       {"ENOENT", Way::Error, ENOENT}, {"SHORT", Way::Short, 0},
+      {"ESRCH", Way::Error, ESRCH},   {"ENOMEM", Way::Error, ENOMEM},
       {"ZERO", Way::Zero, 0},         {"OWN", Way::OwnGroup, 0},
   };
   for (const Named &named : ways)
@@ -285,6 +287,15 @@ void installFaults() {
   };
   calls.kill = [](pid_t pid, int sig) {
     return fails("kill", -1) ? -1 : SystemCalls.kill(pid, sig);
+  };
+  calls.getpgid = [](pid_t pid) -> pid_t {
+    return fails("getpgid", -1) ? -1 : SystemCalls.getpgid(pid);
+  };
+  calls.sigpending = [](sigset_t *pending) {
+    return fails("sigpending", -1) ? -1 : SystemCalls.sigpending(pending);
+  };
+  calls.sigaltstack = [](const stack_t *stack, stack_t *old) {
+    return fails("sigaltstack", -1) ? -1 : SystemCalls.sigaltstack(stack, old);
   };
 }
 

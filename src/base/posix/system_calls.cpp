@@ -37,6 +37,10 @@ const Calls SystemCalls = {
     .dup2 = ::dup2,
     .getpgrp = ::getpgrp,
     .kill = ::kill,
+    .getppid = ::getppid,
+    .getpgid = ::getpgid,
+    .sigpending = ::sigpending,
+    .sigaltstack = ::sigaltstack,
 };
 
 Calls calls = SystemCalls;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <dirent.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -40,6 +41,10 @@ struct Calls {
   int (*dup2)(int from, int to);
   pid_t (*getpgrp)();
   int (*kill)(pid_t pid, int sig);
+  pid_t (*getppid)();
+  pid_t (*getpgid)(pid_t pid);
+  int (*sigpending)(sigset_t *pending);
+  int (*sigaltstack)(const stack_t *stack, stack_t *old);
 };
 
 /// The system's own calls.
@@ -93,6 +98,12 @@ inline int nanosleep(const timespec *length, timespec *left) {
 inline int dup2(int from, int to) { return calls.dup2(from, to); }
 inline pid_t getpgrp() { return calls.getpgrp(); }
 inline int kill(pid_t pid, int sig) { return calls.kill(pid, sig); }
+inline pid_t getppid() { return calls.getppid(); }
+inline pid_t getpgid(pid_t pid) { return calls.getpgid(pid); }
+inline int sigpending(sigset_t *pending) { return calls.sigpending(pending); }
+inline int sigaltstack(const stack_t *stack, stack_t *old) {
+  return calls.sigaltstack(stack, old);
+}
 
 /// Makes `call` again for as long as a signal interrupts it: what a signal
 /// handler that returns leaves to the caller. `call` returns -1 on failure

@@ -41,9 +41,9 @@ bool processGroupIsOrphaned() {
   constexpr int MostAncestors = 64;
   const pid_t group = sys::getpgrp();
   const pid_t session = sys::getsid(0);
-  pid_t parent = ::getppid();
+  pid_t parent = sys::getppid();
   for (int depth = 0; depth < MostAncestors && parent > 0; ++depth) {
-    pid_t parentGroup = ::getpgid(parent);
+    pid_t parentGroup = sys::getpgid(parent);
     if (parentGroup < 0)
       return false; // gone meanwhile: cannot tell
     if (parentGroup != group)

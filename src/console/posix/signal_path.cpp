@@ -1,6 +1,7 @@
 // Signal handlers for the terminal: give back, stop, continue, re-raise.
 #include "console/posix/signal_path.h"
 
+#include "base/posix/system_calls.h"
 #include "console/posix/system_facts.h"
 #include "console/posix/terminal_owner.h"
 
@@ -91,7 +92,7 @@ void onStopSignal(int sig) {
   // Continued, the SIGCONT handler runs next and takes the terminal again;
   // a stop that did not happen leaves no SIGCONT, so take it here.
   sigset_t pending;
-  if (::sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT))
+  if (sys::sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT))
     terminal_owner::take();
   errno = savedErrno;
 }
@@ -130,7 +131,7 @@ void arm() {
   stack_t stack{};
   stack.ss_sp = handlerStack.data();
   stack.ss_size = handlerStack.size();
-  ::sigaltstack(&stack, nullptr);
+  sys::sigaltstack(&stack, nullptr);
   struct sigaction ending {};
   ending.sa_sigaction = onEndingSignal;
   for (int sig : system_facts::endingSignals()) {
@@ -168,7 +169,7 @@ void disarm() {
   }
   stack_t off{};
   off.ss_flags = SS_DISABLE;
-  ::sigaltstack(&off, nullptr);
+  sys::sigaltstack(&off, nullptr);
 }
 
 BlockedSignals::BlockedSignals() {
