@@ -1,4 +1,4 @@
-// tvx: lists the directory of a Commodore 1541 disk image.
+// tvx: lists the directory of a Commodore disk image, tape or archive.
 #include "driver/process_setup.h"
 #include "driver/run_program.h"
 

@@ -18,10 +18,12 @@ struct OpenedImage {
 };
 
 /// Opens the file that the rules' name in `options` finds; where it finds
-/// none, the first fallback name of `command` that finds a file; where none
-/// does, the same with each other kind's ending in place of ".D64", and
-/// last a name ending in ".GZ" as it stands. A file found ends the search,
-/// whatever it holds; none where no name finds a file.
+/// none, the first of the other names of `command` that finds a file, in
+/// the order forEachNameToTry gives them: the fallback names, each other
+/// kind's ending in place of ".D64", a name ending in ".GZ" as it stands,
+/// every name again with ".GZ" after it, and last the endings of tar
+/// archives. A file found ends the search, whatever it holds; none where no
+/// name finds a file.
 std::optional<OpenedImage> openImage(const CommandText &command,
                                      const RunOptions &options);
 

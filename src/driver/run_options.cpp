@@ -296,31 +296,4 @@ std::vector<NameShape> namesToTry(const CommandText &command) {
   return names;
 }
 
-bool forEachFallbackName(
-    const CommandText &command, std::string_view suffix,
-    const std::function<bool(const NameCandidate &)> &tryName) {
-  // Reused for every part: trying a name allocates nothing once they hold
-  // the longest.
-  std::string rulesName, typedName;
-  return forEachPart(
-      command, suffix.size(),
-      [&](std::string_view part, std::string_view typed, bool paging) {
-        if (part.ends_with(suffix) && tryName({part, typed, paging}))
-          return true;
-        rulesName.assign(part).append(suffix);
-        typedName.assign(typed).append(suffix);
-        return tryName({rulesName, typedName, paging});
-      });
-}
-
-bool forEachGzipName(
-    const CommandText &command,
-    const std::function<bool(const NameCandidate &)> &tryName) {
-  return forEachPart(
-      command, 0,
-      [&](std::string_view part, std::string_view typed, bool paging) {
-        return part.ends_with(PackingEnding) && tryName({part, typed, paging});
-      });
-}
-
 } // namespace tvx

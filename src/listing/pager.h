@@ -28,7 +28,8 @@ public:
   ListingPager(bool pagingEnabled, ListingConsole &console)
       : pagingEnabled_(pagingEnabled), console_(console) {}
 
-  /// Called after each of the eight slots of every directory sector.
+  /// Called after each slot of a directory sector, and after each entry of
+  /// a tape or an archive.
   void slotDone(bool linePrinted);
 
   unsigned linesPrinted() const { return linesPrinted_; }

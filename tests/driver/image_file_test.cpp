@@ -4,6 +4,7 @@
 
 #include "base/posix/system_calls.h"
 #include "driver/run_options.h"
+#include "support/name_oracle.h"
 #include "support/process.h"
 
 #include <array>
@@ -16,6 +17,10 @@
 
 namespace tvx {
 namespace {
+
+using test::forEachFallbackName;
+using test::forEachGzipName;
+using test::NameCandidate;
 
 std::string resolve(const std::string &exact, const std::string &typed) {
   return ImageFileFinder().resolve(exact, typed);

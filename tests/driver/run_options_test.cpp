@@ -1,10 +1,16 @@
 // Reading and analysing the command text.
 #include "driver/run_options.h"
 
+#include "support/name_oracle.h"
+
 #include <gtest/gtest.h>
 
 namespace tvx {
 namespace {
+
+using test::forEachFallbackName;
+using test::forEachGzipName;
+using test::NameCandidate;
 
 CommandText read(const std::vector<std::string> &args) {
   return readCommandText(args);
