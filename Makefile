@@ -111,7 +111,12 @@ demo: build
 # Both under DESTDIR where one is given: an install records what it put in
 # place there, and an uninstall of the same place removes that and the
 # folders it made, once they are empty.
-install: build
+# Only what is installed is built, once the destination is known to be
+# writable.
+install: deps
+	@scripts/install.sh check $(BUILD_DIR) $(PREFIX)
+	@scripts/quietly.sh "configuring $(BUILD_DIR)" cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	@scripts/quietly.sh "building what is installed" cmake --build $(BUILD_DIR) -j $(JOBS) --target tvx manpage deb_changelog
 	@scripts/install.sh install $(BUILD_DIR) $(PREFIX)
 
 uninstall:

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# `make install` and `make uninstall`. An install records, under the build
-# and by its destination (DESTDIR and PREFIX), the files it put in place and
-# the folders it had to make; an uninstall of the same destination removes
-# those files, then those folders where they are empty, and nothing else.
+# `make install` and `make uninstall`. An install records, beside the files
+# it put in place (PREFIX/share/tvx/install-record, under DESTDIR where one
+# is given), those files and the folders it had to make; an uninstall of the
+# same destination removes them, then those folders where they are empty,
+# and nothing else. The record is found there after `make clean` and from
+# a fresh clone alike. `check` says, before anything is built, whether the
+# destination may be written, and what to run where it may not.
 #
-# usage: install.sh install|uninstall BUILD_DIR PREFIX   (DESTDIR from the
-# environment, as make passes it)
+# usage: install.sh check|install|uninstall BUILD_DIR PREFIX   (DESTDIR from
+# the environment, as make passes it)
 set -euo pipefail
 
 action=${1:?install or uninstall} build=${2:?build folder} prefix=${3:?prefix}
@@ -21,9 +24,9 @@ destdir=$(printf '%s' "$destdir" | tr -s /)
 destdir=${destdir%/}
 where="${destdir}${prefix:-/}"
 
-# TVX_INSTALL_RECORDS: elsewhere, for the tests.
-records=${TVX_INSTALL_RECORDS:-$build/installs}
-record=$records/$(printf '%s\0%s' "$destdir" "$prefix" | cksum | cut -d' ' -f1)
+# Beside what it records, where an uninstall of the same place looks.
+record_path=$prefix/share/tvx/install-record
+record=$destdir$record_path
 
 # Whether a recorded path lies below the prefix, with no way out of it.
 below_prefix() {
@@ -48,6 +51,24 @@ folder_of_install() {
   return 1
 }
 
+# Whether the destination may be written: the nearest folder of it that is
+# there must be writable. Where it is not, what to run instead.
+check() {
+  local dir=$where
+  while [ ! -e "$dir" ] && [ "$dir" != / ]; do
+    dir=$(dirname "$dir")
+  done
+  [ -d "$dir" ] && [ -w "$dir" ] && return 0
+  {
+    echo "tvx would be installed in $where, and $dir may not be written here."
+    echo "  - as root:                 sudo make install"
+    echo "  - in a place of your own:  make install PREFIX=\$HOME/.local"
+    echo "  - staged, for a package:   make install DESTDIR=/tmp/stage"
+    echo "(make uninstall takes the same PREFIX and DESTDIR.)"
+  } >&2
+  exit 1
+}
+
 install() {
   [ -f "$build/cmake_install.cmake" ] || { echo "build first: make build" >&2; exit 1; }
   # The files this install puts in place, from an install into a scratch
@@ -58,6 +79,7 @@ install() {
   rm -rf "$plan"
   local files dirs=() path dir
   mapfile -t files < "$build/install_manifest.txt"
+  files+=("$record_path")
   for path in "${files[@]}"; do
     below_prefix "$path" || { echo "refusing: $path is not below $prefix" >&2; exit 1; }
     dir=${path%/*}
@@ -67,7 +89,7 @@ install() {
     done
   done
   DESTDIR=$destdir cmake --install "$build" --prefix "${prefix:-/}" --strip
-  mkdir -p "$records"
+  mkdir -p "${record%/*}"
   {
     printf 'destdir %s\nprefix %s\n' "$destdir" "$prefix"
     printf 'file %s\n' "${files[@]}"
@@ -79,7 +101,7 @@ install() {
 }
 
 uninstall() {
-  [ -f "$record" ] || { echo "nothing installed from $build in $where" >&2; exit 1; }
+  [ -f "$record" ] || { echo "nothing installed in $where (no $record)" >&2; exit 1; }
   local line files=() dirs=() path
   { IFS= read -r line && [ "$line" = "destdir $destdir" ] &&
     IFS= read -r line && [ "$line" = "prefix $prefix" ]; } < "$record" ||
@@ -112,7 +134,8 @@ uninstall() {
 }
 
 case $action in
-  install) install ;;
+  check) check ;;
+  install) check && install ;;
   uninstall) uninstall ;;
-  *) echo "usage: $0 install|uninstall BUILD_DIR PREFIX" >&2; exit 2 ;;
+  *) echo "usage: $0 check|install|uninstall BUILD_DIR PREFIX" >&2; exit 2 ;;
 esac

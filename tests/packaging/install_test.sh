@@ -11,8 +11,7 @@ fail() { printf 'FAILED %s:\n%s\n' "$1" "${2:-}"; exit 1; }
 # The files an install puts in place, below the prefix.
 files="bin/tvx share/man/man1/tvx.1.gz share/bash-completion/completions/tvx
 share/doc/tvx/copyright share/doc/tvx/changelog.gz share/lintian/overrides/tvx"
-# A record of its own for this test's places, whatever the build holds.
-export TVX_INSTALL_RECORDS=$work/records
+record_of() { printf '%s/share/tvx/install-record' "$1"; }
 
 prefix=$work/real
 mkdir -p "$prefix/share/doc"
@@ -33,7 +32,8 @@ left=$(find "$work/stage" -mindepth 1)
 [ -z "$left" ] || fail "the staged uninstall left" "$left"
 echo "ok: the staged uninstall removed the staged files and folders only"
 
-"$script" uninstall "$build" "$prefix" > /dev/null
+# As after make clean, or from a fresh clone: the record is beside the files.
+"$script" uninstall "$work/no-build" "$prefix" > /dev/null
 left=$(cd "$work" && find real | sort | tr '\n' ' ')
 [ "$left" = "real real/share real/share/doc real/share/doc/other " ] ||
   fail "the uninstall left more or less than was there before" "$left"
@@ -47,7 +47,7 @@ echo "ok: nothing left to uninstall is a failure"
 
 # A record whose files lie outside its prefix removes nothing.
 "$script" install "$build" "$prefix" > /dev/null
-record=$(grep -l "^prefix $prefix\$" "$TVX_INSTALL_RECORDS"/*)
+record=$(record_of "$prefix")
 echo "victim" > "$work/victim"
 echo "file $work/victim" >> "$record"
 if out=$("$script" uninstall "$build" "$prefix" 2>&1); then
@@ -56,3 +56,36 @@ fi
 [ -f "$work/victim" ] && [ -f "$prefix/bin/tvx" ] ||
   fail "a refused uninstall removed something" "$out"
 echo "ok: a record naming a path outside its prefix is refused, nothing removed"
+
+# The record of another place, put where this one's would be, removes
+# nothing of that place.
+"$script" uninstall "$build" "$prefix" > /dev/null 2>&1 || true
+sed -i '/^file .*victim$/d' "$record"
+"$script" uninstall "$build" "$prefix" > /dev/null
+other=$prefix/local
+"$script" install "$build" "$other" > /dev/null
+mkdir -p "${record%/*}"
+cp "$(record_of "$other")" "$record"
+if out=$("$script" uninstall "$build" "$prefix" 2>&1); then
+  fail "an uninstall ran on another place's record" "$out"
+fi
+[ -f "$other/bin/tvx" ] || fail "another place's files were removed" "$out"
+echo "ok: the record of another place is refused"
+
+# A place that may not be written is named before anything is built, with
+# what to run instead: for a user without rights, or where nobody has them.
+if command -v setpriv > /dev/null && [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  unwritable=$work/locked/prefix
+  mkdir -p "$work/locked"
+  chmod 755 "$work" "$work/locked"
+else
+  as_user=()
+  unwritable=/proc/sys/tvx
+fi
+if out=$("${as_user[@]}" "$script" check "$build" "$unwritable" 2>&1); then
+  fail "a place that may not be written passed the check" "$out"
+fi
+[[ $out == *"sudo make install"* && $out == *PREFIX=* && $out == *DESTDIR=* ]] ||
+  fail "no way on was named" "$out"
+echo "ok: an unwritable place is named, with sudo, PREFIX and DESTDIR"
