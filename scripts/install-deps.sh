@@ -71,10 +71,17 @@ has() {
   case "$kind" in
     tool) command -v "$what" > /dev/null ;;
     file) [ -e "$what" ] ;;
-    cxx20) echo 'int main() {}' | "$compiler" -std=c++20 -x c++ -E - > /dev/null 2>&1 ;;
-    header) printf '#if !__has_include(<%s>)\n#error\n#endif\n' "$what" |
+    # A compiler that is not there is not started, and what is piped to
+    # one that ends early says nothing of it: only this script's lines.
+    cxx20) command -v "$compiler" > /dev/null &&
+      { echo 'int main() {}' 2> /dev/null; } |
       "$compiler" -std=c++20 -x c++ -E - > /dev/null 2>&1 ;;
-    fuzzer) echo 'int main() {}' | clang++ -fsanitize=fuzzer-no-link -x c++ - -o /dev/null 2> /dev/null ;;
+    header) command -v "$compiler" > /dev/null &&
+      { printf '#if !__has_include(<%s>)\n#error\n#endif\n' "$what" 2> /dev/null; } |
+      "$compiler" -std=c++20 -x c++ -E - > /dev/null 2>&1 ;;
+    fuzzer) command -v clang++ > /dev/null &&
+      { echo 'int main() {}' 2> /dev/null; } |
+      clang++ -fsanitize=fuzzer-no-link -x c++ - -o /dev/null 2> /dev/null ;;
   esac
 }
 

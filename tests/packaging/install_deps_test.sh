@@ -18,6 +18,14 @@ out=$(PATH=$bin "$script" 2>&1) || fail "with every tool there" "$out"
 [ -z "$out" ] || fail "it printed something with every tool there" "$out"
 echo "ok: every tool there, no dpkg, no apt"
 
+# No compiler at all, from a parent that ignores SIGPIPE: the probe says
+# only its own lines, never a write into a pipe nobody reads.
+out=$(trap '' PIPE; PATH=$bin CXX=no-such-compiler "$script" 2>&1) || true
+[[ $out != *"write error"* && $out != *"Broken pipe"* ]] ||
+  fail "the compiler probe wrote into a closed pipe" "$out"
+[[ $out == *"C++20 compiler"* ]] || fail "no compiler named" "$out"
+echo "ok: a missing compiler is named, with nothing else said"
+
 rm "$bin/cmake" "$bin/groff"
 if out=$(PATH=$bin "$script" 2>&1); then
   fail "it succeeded without cmake and groff" "$out"
