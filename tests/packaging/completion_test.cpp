@@ -95,11 +95,20 @@ TEST_F(Completion, TheHomeFolderStaysATilde) {
   EXPECT_TRUE(bash.type("\n", expanded));
 }
 
+bool hasWord(const std::string &text, const std::string &word) {
+  std::istringstream words(text);
+  for (std::string each; words >> each;)
+    if (each == word)
+      return true;
+  return false;
+}
+
 TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
   for (const char *name :
-       {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip", "gauge.d64.gz",
-        "gang.g64", "gabble.T64", "gaffe.d80", "gamut.D82", "gala.tar",
-        "gamma.TGZ", "garden.txt"})
+       {"games.d64", "GALAXY.D64", "gamma.D81", "gala.Zip",   "gauge.d64.gz",
+        "gang.g64",  "gabble.T64", "gaffe.d80", "gamut.D82",  "gala.tar",
+        "gamma.TGZ", "gaze.tap",   "galop.LNX", "garb.ark",   "gaunt.p00",
+        "gavel.S00", "gawk.u00",   "gamba.R00", "garden.txt", "gasp.p01"})
     touch(name);
   folder("gadgets");
   InteractiveBash bash(dir, home);
@@ -108,24 +117,21 @@ TEST_F(Completion, EveryKindInAnyCaseAndNothingElse) {
   // writes it in columns, so no one name of it comes last.
   ASSERT_TRUE(bash.type("tvx ga\t\t", "\n" + Ready + "tvx ga"));
   std::string listed = bash.since(from);
-  for (const char *name : {"games.d64", "gamma.D81", "gala.Zip", "gang.g64",
-                           "gabble.T64", "gaffe.d80", "gamut.D82", "gadgets/"})
-    EXPECT_NE(listed.find(name), std::string::npos) << name;
-  EXPECT_EQ(listed.find("garden.txt"), std::string::npos);
+  for (const char *name :
+       {"games.d64", "gamma.D81", "gala.Zip", "gauge.d64.gz", "gang.g64",
+        "gabble.T64", "gaffe.d80", "gamut.D82", "gala.tar", "gamma.TGZ",
+        "gaze.tap", "galop.LNX", "garb.ark", "gaunt.p00", "gavel.S00",
+        "gawk.u00", "gamba.R00", "gadgets/"})
+    EXPECT_TRUE(hasWord(listed, name)) << name;
+  // A numbered sibling opens only as a member or packed: no ending.
+  for (const char *name : {"garden.txt", "gasp.p01"})
+    EXPECT_FALSE(hasWord(listed, name)) << name;
   // The start of a name in the case it has, as for every other command.
   from = bash.mark();
   EXPECT_TRUE(bash.type("\x15"
                         "tvx GA\t\n",
                         "<GALAXY.D64>"))
       << testing::PrintToString(bash.since(from));
-}
-
-bool hasWord(const std::string &text, const std::string &word) {
-  std::istringstream words(text);
-  for (std::string each; words >> each;)
-    if (each == word)
-      return true;
-  return false;
 }
 
 // Whether a folder at the root begins with "c", as a checkout under
@@ -166,6 +172,11 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
     EXPECT_EQ(shown.substr(std::min(shown.size(), shown.find(line))),
               line + "\r\n<games.d64><" + given + ">\r\n" + Ready);
   }
+  // The first word is a name: the switch is not offered for it.
+  std::size_t first = bash.mark();
+  ASSERT_TRUE(bash.type("\x15tvx \t\t", "\n" + Ready + "tvx "));
+  EXPECT_FALSE(hasWord(bash.since(first), "/C"));
+  EXPECT_TRUE(hasWord(bash.since(first), "games.d64"));
   // A lone "/" starts the switch as much as a path: offered in the list,
   // which readline shows as file names, the part after the "/". The list
   // is read up to the prompt drawn again below it.
