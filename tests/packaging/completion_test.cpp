@@ -172,9 +172,11 @@ TEST_F(Completion, TheSwitchAfterAnImageAndFromALoneSlash) {
     EXPECT_EQ(shown.substr(std::min(shown.size(), shown.find(line))),
               line + "\r\n<games.d64><" + given + ">\r\n" + Ready);
   }
-  // The first word is a name: the switch is not offered for it.
+  // The first word is a name: the switch is not offered for it (readline
+  // would show it as a file name, "C").
   std::size_t first = bash.mark();
   ASSERT_TRUE(bash.type("\x15tvx \t\t", "\n" + Ready + "tvx "));
+  EXPECT_FALSE(hasWord(bash.since(first), "C"));
   EXPECT_FALSE(hasWord(bash.since(first), "/C"));
   EXPECT_TRUE(hasWord(bash.since(first), "games.d64"));
   // A lone "/" starts the switch as much as a path: offered in the list,
