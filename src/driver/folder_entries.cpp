@@ -1,5 +1,5 @@
 // A folder's names: searched one by one where they are few, and where they
-// are many sorted by their lower case and narrowed a character at a time.
+// are many looked up by the hash of their lower case.
 #include "driver/folder_entries.h"
 
 #include "base/ascii.h"
@@ -13,13 +13,22 @@ namespace {
 /// cheaper than sorting them first.
 constexpr std::size_t FewNames = 64;
 
-/// A lower-case name's character at `depth`; -1 where the name ends before
-/// it, so that a name sorts before those it begins.
-int keyAt(std::string_view name, std::size_t depth) {
-  return depth < name.size() ? static_cast<unsigned char>(name[depth]) : -1;
+/// A hash of a name one character at a time, so that a leading part's hash
+/// leads on to every longer one's. Letters count the same in either case:
+/// the bit that tells them apart is set for every byte, and what that makes
+/// alike besides is told apart when the names are compared.
+constexpr std::uint64_t HashStart = 0xCBF29CE484222325ull;
+constexpr std::uint64_t HashFactor = 0x100000001B3ull;
+constexpr std::uint8_t CaseBit = 0x20;
+constexpr std::uint64_t hashOn(std::uint64_t hash, char c) {
+  return (hash ^ (static_cast<unsigned char>(c) | CaseBit)) * HashFactor;
 }
-
-int keyOf(char c) { return static_cast<unsigned char>(asciiLower(c)); }
+std::uint64_t hashOf(std::string_view name) {
+  std::uint64_t hash = HashStart;
+  for (char c : name)
+    hash = hashOn(hash, c);
+  return hash;
+}
 
 /// Whether `name` starts with `text`, letter case aside.
 bool startsLike(std::string_view name, std::string_view text) {
@@ -36,8 +45,8 @@ namespace {
 /// The names of a listing, each ended by a NUL.
 std::vector<std::string_view> split(std::string_view all) {
   std::vector<std::string_view> names;
-  names.reserve(
-      static_cast<std::size_t>(std::count(all.begin(), all.end(), '\0') + 1));
+  // Room for names of a dozen bytes: most folders' are about as long.
+  names.reserve(all.size() / 12 + 1);
   for (std::size_t start = 0; start < all.size();) {
     std::size_t end = all.find('\0', start);
     if (end == std::string_view::npos)
@@ -55,13 +64,31 @@ FolderEntries::FolderEntries(std::string_view names) : asRead_(split(names)) {
     lengths_.set(std::min(name.size(), LongestName));
   if (asRead_.size() <= FewNames)
     return;
-  // Lowered once, so that sorting and every narrowing compare bytes alone.
-  lowered_.assign(names);
-  for (char &c : lowered_)
-    c = asciiLower(c);
-  sorted_ = split(lowered_);
-  // As unsigned bytes, shorter first where one begins the other.
-  std::sort(sorted_.begin(), sorted_.end());
+  // A third more slots than names, at least, and a power of two.
+  std::size_t slots = 1;
+  while (3 * slots < 4 * asRead_.size())
+    slots *= 2;
+  hashes_.assign(slots, 0);
+  places_.assign(slots, 0);
+  for (std::size_t i = 0; i < asRead_.size(); ++i) {
+    std::uint64_t hash = hashOf(asRead_[i]);
+    std::size_t slot = hash & (slots - 1);
+    while (places_[slot] != 0)
+      slot = (slot + 1) & (slots - 1);
+    hashes_[slot] = static_cast<std::uint32_t>(hash);
+    places_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+template <class Same>
+bool FolderEntries::anyWithHash(std::uint64_t hash, Same same) const {
+  const std::size_t mask = places_.size() - 1;
+  for (std::size_t slot = hash & mask; places_[slot] != 0;
+       slot = (slot + 1) & mask)
+    if (hashes_[slot] == static_cast<std::uint32_t>(hash) &&
+        same(asRead_[places_[slot] - 1]))
+      return true;
+  return false;
 }
 
 bool FolderEntries::contains(std::string_view text, std::size_t from,
@@ -70,28 +97,28 @@ bool FolderEntries::contains(std::string_view text, std::size_t from,
   std::string_view part = text.substr(from, to - from);
   if (!lengths_.test(std::min(part.size() + suffix.size(), LongestName)))
     return false;
-  if (sorted_.empty()) {
+  auto same = [&](std::string_view name) {
+    return name.size() == part.size() + suffix.size() &&
+           startsLike(name, part) &&
+           startsLike(name.substr(part.size()), suffix);
+  };
+  if (places_.empty()) {
     // Each name of a length of its own is compared with a few texts at
     // most, so this too grows with the text and not with its square.
     for (std::string_view name : asRead_)
-      if (name.size() == part.size() + suffix.size() &&
-          startsLike(name, part) &&
-          startsLike(name.substr(part.size()), suffix))
+      if (same(name))
         return true;
     return false;
   }
+  // The leading parts' hashes, each worked out once for the text.
   if (walk.empty())
-    walk.push_back({0, sorted_.size(), 0});
-  while (walk.size() <= part.size()) {
-    // Past the names it is no part of, the text finds none.
-    if (walk.back().first == walk.back().last)
-      return false;
-    walk.push_back(narrow(walk.back(), part[walk.size() - 1]));
-  }
-  Range range = walk[part.size()];
+    walk.push_back(HashStart);
+  while (walk.size() <= part.size())
+    walk.push_back(hashOn(walk.back(), part[walk.size() - 1]));
+  std::uint64_t hash = walk[part.size()];
   for (char c : suffix)
-    range = narrow(range, c);
-  return range.first < range.last && sorted_[range.first].size() == range.depth;
+    hash = hashOn(hash, c);
+  return anyWithHash(hash, same);
 }
 
 std::string_view FolderEntries::best(std::string_view rulesName,
@@ -111,21 +138,6 @@ std::string_view FolderEntries::best(std::string_view rulesName,
       first = name;
   }
   return typed.empty() ? first : typed;
-}
-
-FolderEntries::Range FolderEntries::narrow(Range range, char c) const {
-  const int key = keyOf(c);
-  auto from = sorted_.begin() + static_cast<std::ptrdiff_t>(range.first);
-  auto to = sorted_.begin() + static_cast<std::ptrdiff_t>(range.last);
-  // The range shares its first `depth` characters: sorted by the next one.
-  auto first = std::partition_point(from, to, [&](std::string_view name) {
-    return keyAt(name, range.depth) < key;
-  });
-  auto last = std::partition_point(first, to, [&](std::string_view name) {
-    return keyAt(name, range.depth) == key;
-  });
-  return {static_cast<std::size_t>(first - sorted_.begin()),
-          static_cast<std::size_t>(last - sorted_.begin()), range.depth + 1};
 }
 
 } // namespace tvx

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,11 @@ public:
   FolderEntries(const FolderEntries &) = delete;
   FolderEntries &operator=(const FolderEntries &) = delete;
 
-  /// The names that begin with the same `depth` characters, letter case
-  /// aside.
-  struct Range {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t depth = 0;
-  };
-
   /// What one lookup has walked of its text in this folder, kept from one
-  /// name to the next: names that are leading parts of one another cost no
-  /// more together than the longest does.
-  using Walk = std::vector<Range>;
+  /// name to the next: the hash of each leading part of the text looked at
+  /// so far, letter case aside, so that names that are leading parts of one
+  /// another cost no more together than the longest does.
+  using Walk = std::vector<std::uint64_t>;
 
   /// Whether an entry is named `text[from, to)` followed by `suffix`,
   /// letter case aside. `walk` holds what the calls before this one for
@@ -45,17 +39,19 @@ public:
                         std::string_view typedName) const;
 
 private:
-  /// The names of `range` whose next character is `c`, letter case aside.
-  Range narrow(Range range, char c) const;
+  /// The names whose lower case hashes to `hash`, each tried by `same`.
+  template <class Same> bool anyWithHash(std::uint64_t hash, Same same) const;
 
   std::vector<std::string_view> asRead_; // views of the listing
   // The lengths the names have, up to the longest a name can be: most
   // names looked for have none of them.
   static constexpr std::size_t LongestName = 255;
   std::bitset<LongestName + 1> lengths_;
-  // Where they are many, their lower case, sorted.
-  std::string lowered_;
-  std::vector<std::string_view> sorted_;
+  // Where they are many, a table of their lower case's hashes: each slot
+  // the hash and the name's place in asRead_ plus one, 0 where empty. Built
+  // in one pass, whatever the folder's size.
+  std::vector<std::uint32_t> hashes_; // their low half
+  std::vector<std::uint32_t> places_;
 };
 
 } // namespace tvx
