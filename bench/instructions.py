@@ -10,6 +10,7 @@ walked whatever the kind); what a failure costs
 against a listing of the demo disk; and names of growing length with blanks
 in them, none of which exists, whose cost must grow no faster than they do.
 """
+import io
 import os
 import re
 import subprocess
@@ -99,6 +100,34 @@ for what, variant in [("144 programs the ROM saved", "full-tap"),
     size = os.path.getsize(tap)
     print(f"| {what} | {size} | {count([tap, '/C']) / size:.1f} |")
 print()
+
+# Containers and folders that grow: a tar's cost a member, from tars of
+# 1,000 and 2,000 small texts beside one disk; a name without its ending in
+# a folder of 10,000 and of 30,000 other files.
+def tar_of(members):
+    path = os.path.join(work, f"texts{members}.tar")
+    d64 = os.path.join(work, "member.d64")
+    with tarfile.open(path, "w", format=tarfile.USTAR_FORMAT) as t:
+        t.add(d64, "full.d64")
+        for i in range(members):
+            info = tarfile.TarInfo(f"text{i:05}.txt")
+            info.size = 100
+            t.addfile(info, io.BytesIO(b"x" * 100))
+    return path
+small, large = count([tar_of(1000), "/C"]), count([tar_of(2000), "/C"])
+print(f"A tar: {(large - small) / 1000:.0f} instructions a member.")
+crowded = {}
+for others in (10000, 30000):
+    folder = os.path.join(work, f"crowded{others}")
+    os.makedirs(folder)
+    for i in range(others):
+        open(os.path.join(folder, f"other{i:06}.txt"), "w").close()
+    subprocess.run([make_demo, os.path.join(folder, "games.d64"), "full"],
+                   check=True)
+    crowded[others] = count(["GAMES", "/C"], cwd=folder)
+print(f"A name without its ending beside 10,000 other files: "
+      f"{crowded[10000]} instructions; beside 30,000: {crowded[30000]} "
+      f"({crowded[30000] / crowded[10000]:.2f} times as many).\n")
 
 listing = count([os.path.abspath(demo), "/C"])
 empty_zip = os.path.join(work, "empty.zip")

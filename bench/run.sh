@@ -52,8 +52,10 @@ echo "wall-time ratio tvx/cat: $(python3 -c "print(round($t_tvx / $t_cat, 2))")"
 
 if command -v valgrind > /dev/null; then
   echo "== instructions (valgrind --tool=callgrind)"
+  # In one locale whatever the machine's: cat's start-up costs half as
+  # much again with C.UTF-8 as without a locale, and the ratio moved with it.
   count() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    LC_ALL=C valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
       sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
   }
   i_tvx=$(count "$tvx" "$image" /C < "$work/keys")
