@@ -191,7 +191,7 @@ package-arm64: arm64
 deps-bench-windows:
 	@scripts/install-deps.sh windows bench
 
-bench-windows: deps-bench-windows windows
+bench-windows: deps-bench-windows windows $(WINDOWS_DIR)/wine/system.reg
 	WINDOWS_DIR=$(WINDOWS_DIR) WINE64=$(WINE64) bench/windows.sh
 
 deps-packages:

@@ -14,11 +14,21 @@ trivial=$windows/bench/trivial.exe
 [ -x "$tvx" ] && [ -f "$trivial" ] || { echo "build first: make windows" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tvxbench-XXXXXX")
-cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$work"; }
+# One server for every run: this one's, or one already running for the
+# prefix, which is left running as it was found.
+started=false
+cleanup() {
+  if $started; then "$wineserver" -k 2>/dev/null || true; fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 cp examples/demo.d64 "$work/demo.d64"
 head -c 64 /dev/zero | tr '\0' x > "$work/keys"
-"$wineserver" -p 60 # one server for every run
+if "$wineserver" -p 60 2>/dev/null; then
+  started=true
+else
+  echo "(a wine server already runs for $WINEPREFIX: the runs use it)"
+fi
 "$wine" "$tvx" "$work/demo.d64" /c < "$work/keys" > /dev/null # warm up
 
 mean_ms() { # command...: mean wall time of one run, in milliseconds
