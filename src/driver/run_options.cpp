@@ -212,34 +212,24 @@ bool sameName(std::string_view text, const NameShape &a, const NameShape &b) {
 
 } // namespace
 
-bool forEachNameToTry(const CommandText &command,
-                      const std::function<bool(const NameShape &)> &tryName) {
-  const std::string &text = command.rulesText;
-  const Cut cut = cutOf(text);
-  const bool rulesPaging = pagingFor(lastSwitchOf(text), cut.length);
-  const std::string_view cutPart = std::string_view(text).substr(0, cut.length);
-  // The parts, longest first, found once for every ending, and only once a
-  // round goes past the rules' name: the same as forEachPart gives, but for
-  // the longest ending's bound, applied below.
-  struct Part {
-    std::size_t end;
-    bool paging;
-  };
-  std::vector<Part> parts;
-  bool partsFound = false;
-  auto findParts = [&] {
-    if (partsFound)
-      return;
-    partsFound = true;
-    forEachPart(command, 0,
-                [&](std::string_view part, std::string_view, bool paging) {
-                  parts.push_back({part.size(), paging});
-                  return false;
-                });
-  };
-  // The rules' name and then the parts with one ending; packed, each of
-  // the same names with the packing ending after it.
-  auto round = [&](std::string_view suffix, std::string_view packed) {
+namespace {
+
+/// The rounds of names of one command text: the rules' name and the parts
+/// with one ending, each round's parts found once for every ending, and
+/// only once a round goes past the rules' name.
+class NameRounds {
+public:
+  using TryName = std::function<bool(const NameShape &)>;
+
+  NameRounds(const CommandText &command, const TryName &tryName)
+      : command_(command), text_(command.rulesText), tryName_(tryName),
+        cut_(cutOf(text_)),
+        rulesPaging_(pagingFor(lastSwitchOf(text_), cut_.length)) {}
+
+  /// The rules' name and then the parts with `suffix`; where `packed` is
+  /// given, each of the same names with the packing ending after it.
+  /// Whether one was taken.
+  bool round(std::string_view suffix, std::string_view packed = {}) {
     auto pack = [&](NameShape name) {
       if (!packed.empty())
         name.suffix = name.suffix.empty() ? PackingEnding : packed;
@@ -247,42 +237,83 @@ bool forEachNameToTry(const CommandText &command,
     };
     const std::size_t added = (packed.empty() ? suffix : packed).size();
     // The rules' name, as parseCommandLine makes it.
-    NameShape rules{cut.length, {}, rulesPaging};
-    if (cut.blankCut || needsSuffix(cutPart, suffix))
+    NameShape rules{cut_.length, {}, rulesPaging_};
+    if (cut_.blankCut ||
+        needsSuffix(std::string_view(text_).substr(0, cut_.length), suffix))
       rules.suffix = suffix;
-    if (tryName(pack(rules)))
+    if (tryName_(pack(rules)))
       return true;
-    findParts();
-    for (const Part &part : parts) {
+    for (const Part &part : parts()) {
       if (part.end + added > MaxNameLength)
         continue;
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
       NameShape asItStands{part.end, {}, part.paging};
-      if (endsIn(text, part.end, suffix) &&
-          !sameName(text, asItStands, rules) && tryName(pack(asItStands)))
+      if (endsIn(text_, part.end, suffix) &&
+          !sameName(text_, asItStands, rules) && tryName_(pack(asItStands)))
         return true;
       NameShape appended{part.end, suffix, part.paging};
-      if (!sameName(text, appended, rules) && tryName(pack(appended)))
+      if (!sameName(text_, appended, rules) && tryName_(pack(appended)))
         return true;
     }
     return false;
+  }
+
+  /// The parts that end in the packing ending, as they stand.
+  bool packedAsTheyStand() {
+    for (const Part &part : parts())
+      if (endsIn(text_, part.end, PackingEnding) &&
+          tryName_({part.end, {}, part.paging}))
+        return true;
+    return false;
+  }
+
+private:
+  struct Part {
+    std::size_t end;
+    bool paging;
   };
+
+  /// The parts, longest first, with no bound of an ending's: that is
+  /// applied for each ending.
+  const std::vector<Part> &parts() {
+    if (!partsFound_) {
+      partsFound_ = true;
+      forEachPart(command_, 0,
+                  [&](std::string_view part, std::string_view, bool paging) {
+                    parts_.push_back({part.size(), paging});
+                    return false;
+                  });
+    }
+    return parts_;
+  }
+
+  const CommandText &command_;
+  const std::string &text_;
+  const TryName &tryName_;
+  const Cut cut_;
+  const bool rulesPaging_;
+  std::vector<Part> parts_;
+  bool partsFound_ = false;
+};
+
+} // namespace
+
+bool forEachNameToTry(const CommandText &command,
+                      const std::function<bool(const NameShape &)> &tryName) {
+  NameRounds rounds(command, tryName);
   for (std::string_view suffix : ImageSuffixes)
-    if (round(suffix, {}))
+    if (rounds.round(suffix))
       return true;
-  findParts();
-  for (const Part &part : parts)
-    if (endsIn(text, part.end, PackingEnding) &&
-        tryName({part.end, {}, part.paging}))
-      return true;
+  if (rounds.packedAsTheyStand())
+    return true;
   // Last of all every name of every ending packed, then the endings of
   // the archives of disks.
   for (std::size_t i = 0; i < ImageSuffixes.size(); ++i)
-    if (round(ImageSuffixes[i], PackedEndings[i]))
+    if (rounds.round(ImageSuffixes[i], PackedEndings[i]))
       return true;
   for (std::string_view suffix : LastEndings)
-    if (round(suffix, {}))
+    if (rounds.round(suffix))
       return true;
   return false;
 }

@@ -115,26 +115,34 @@ DiskHeader TapeReader::readHeader() {
   return shown;
 }
 
+bool TapeReader::isFile(std::size_t slot) const {
+  return slots_[slot * TapeSlotSize + EntryTypeAt] != FreeSlot;
+}
+
+std::uint64_t TapeReader::offsetOf(std::size_t slot) const {
+  return little32(
+      std::span(slots_.get() + slot * TapeSlotSize + DataOffsetAt, 4));
+}
+
+std::uint32_t TapeReader::heldUpTo(std::uint64_t offset,
+                                   std::uint64_t bound) const {
+  bound = std::min(bound, fileEnd_);
+  return static_cast<std::uint32_t>(bound > offset ? bound - offset : 0);
+}
+
 void TapeReader::findHeldBytes() {
   // Many converters wrote one end address for every file: the bytes the
   // file holds, up to the nearest larger data offset of another file or to
   // the end, bound its length.
   held_.assign(slotCount_, 0);
-  auto isFile = [&](std::size_t slot) {
-    return slots_[slot * TapeSlotSize + EntryTypeAt] != FreeSlot;
-  };
-  auto offsetOf = [&](std::size_t slot) -> std::uint64_t {
-    return little32(
-        std::span(slots_.get() + slot * TapeSlotSize + DataOffsetAt, 4));
-  };
-  auto heldUpTo = [&](std::uint64_t offset, std::uint64_t bound) {
-    bound = std::min(bound, fileEnd_);
-    return static_cast<std::uint32_t>(bound > offset ? bound - offset : 0);
-  };
+  if (!findHeldInSlotOrder())
+    findHeldInDataOrder();
+}
+
+bool TapeReader::findHeldInSlotOrder() {
   // Converters lay the files' data in slot order: then a file's next data
   // is that of the next file with another offset, found in one pass. The
   // files of one offset wait for it, from `waiting` on.
-  bool inOrder = true;
   bool pending = false;
   std::size_t waiting = 0;
   std::uint64_t waitingOffset = 0;
@@ -150,24 +158,23 @@ void TapeReader::findHeldBytes() {
     }
     if (offset == waitingOffset)
       continue;
-    if (offset < waitingOffset) {
-      inOrder = false;
-      break;
-    }
+    if (offset < waitingOffset)
+      return false;
     for (; waiting < i; ++waiting)
       if (isFile(waiting))
         held_[waiting] = heldUpTo(waitingOffset, offset);
     waitingOffset = offset;
   }
-  if (inOrder) {
-    for (; pending && waiting < slotCount_; ++waiting)
-      if (isFile(waiting))
-        held_[waiting] = heldUpTo(waitingOffset, fileEnd_);
-    return;
-  }
-  // Where a converter did not, the files are taken in the order of their
-  // data, and from the last to the first each one's nearest larger offset
-  // is the next one's, or where that is the same, the next one's own.
+  for (; pending && waiting < slotCount_; ++waiting)
+    if (isFile(waiting))
+      held_[waiting] = heldUpTo(waitingOffset, fileEnd_);
+  return true;
+}
+
+void TapeReader::findHeldInDataOrder() {
+  // The files are taken in the order of their data, and from the last to
+  // the first each one's nearest larger offset is the next one's, or where
+  // that is the same, the next one's own.
   std::vector<std::size_t> files;
   for (std::size_t i = 0; i < slotCount_; ++i)
     if (isFile(i))

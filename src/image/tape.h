@@ -48,6 +48,15 @@ private:
   /// Each file's bytes from its data offset to the next file's data or
   /// the end of the file.
   void findHeldBytes();
+  /// The same in one pass where the data lie in slot order; false where
+  /// they do not, and then the other way decides every file's again.
+  bool findHeldInSlotOrder();
+  /// The same for data in any order, taken in the order of their offsets.
+  void findHeldInDataOrder();
+  bool isFile(std::size_t slot) const;
+  std::uint64_t offsetOf(std::size_t slot) const;
+  /// The bytes from `offset` to `bound`, cut at the end of the file.
+  std::uint32_t heldUpTo(std::uint64_t offset, std::uint64_t bound) const;
   void decodeSlot(std::size_t index, DirectoryEntry &entry) const;
 
   std::unique_ptr<ByteSource> file_;
