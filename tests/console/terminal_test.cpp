@@ -895,6 +895,10 @@ TEST_F(TerminalTest, TheClosingClicksReleaseIsTakenBeforeTheFence) {
     waiting = pty.waitForTrace("poll", *waiting + 1);
   } while (waiting && pty.trace()[*waiting] == "poll 0");
   ASSERT_TRUE(waiting);
+  // The release is awaited for a quarter of a second: a hand lets go of
+  // the button a tenth of a second or more after pressing it.
+  const std::string &poll = pty.trace()[*waiting];
+  EXPECT_GE(std::stoi(poll.substr(poll.find(' ') + 1)), 200) << poll;
   if (pty.wroteBetween(AttributesQuery, since, *waiting)) {
     ASSERT_TRUE(pty.waitForRead("c", *waiting));
   }
