@@ -60,10 +60,6 @@ constexpr std::array<std::int16_t, 1024> GcrByteTable = buildByteTable();
 constexpr unsigned BitsPerGcrByte = 2 * QuintetBits;
 constexpr std::uint8_t AllOnes = 0xFF;
 constexpr std::size_t WordBytes = 8;
-// A window with no sync in it is passed by this many bytes at a time: the
-// two it shares with the next hold the longest run a sync could start with.
-constexpr std::size_t SkippedBytes = 6;
-static_assert((WordBytes - SkippedBytes) * 8 >= SyncBits - 1);
 
 /// Eight bytes from `at` as one number, the first byte highest: the bits in
 /// the order they pass the head.
@@ -123,12 +119,10 @@ public:
                 SyncBits ||
             holdsSync(word))
           break;
-        std::uint8_t last = bytes_[i + SkippedBytes - 1];
-        ones = static_cast<std::size_t>(std::countr_one(last));
-        if (last == AllOnes)
-          ones += static_cast<std::size_t>(
-              std::countr_one(bytes_[i + SkippedBytes - 2]));
-        i += SkippedBytes;
+        // Without a sync in it, the word ends with fewer ones than one:
+        // they are all the next byte's run can start from.
+        ones = static_cast<std::size_t>(std::countr_one(word));
+        i += WordBytes;
         if (i >= size)
           return starts;
         byte = bytes_[i];
@@ -157,17 +151,21 @@ public:
     if (bit / 8 + out.size() * BitsPerGcrByte / 8 + 8 <= bytes_.size()) {
       const std::uint8_t *data = bytes_.data();
       std::size_t done = 0;
+      // A code for no nibble is looked for once, at the end: every value
+      // is or'ed into one, whose sign is set by any NoByte.
+      std::int16_t any = 0;
       for (; done + 4 <= out.size(); done += 4) {
         std::uint64_t forty = bitsFrom(data + bit / 8) >> (24 - bit % 8);
         for (unsigned k = 0; k < 4; ++k) {
           std::int16_t value =
               GcrByteTable[forty >> (3 - k) * BitsPerGcrByte & 0x3FF];
-          if (value == NoByte)
-            return false;
+          any = static_cast<std::int16_t>(any | value);
           out[done + k] = static_cast<std::uint8_t>(value);
         }
         bit += 4 * BitsPerGcrByte;
       }
+      if (any < 0)
+        return false;
       for (std::uint8_t &byte : out.subspan(done)) {
         const std::uint8_t *at = data + bit / 8;
         unsigned window = unsigned{at[0]} << 16 | unsigned{at[1]} << 8 | at[2];
