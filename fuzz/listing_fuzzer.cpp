@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // The same bytes as every other kind that reads a file as it stands,
   // whose lengths and signatures the fuzzer's inputs seldom reach.
   for (const Kind &other : Kinds) {
-    if (&other == &kind || !other.open || other.open == kinds::openG64)
+    if (&other == &kind || !other.open ||
+        other.open == kinds::openWith<readG64>)
       continue;
     StringConsoleOutput out;
     test::ScriptedKeys keys;

@@ -2,16 +2,7 @@
 // read.
 #include "kinds/kind.h"
 
-#include "archive/gzip.h"
-#include "archive/tar.h"
-#include "archive/zip.h"
 #include "base/starts_with.h"
-#include "image/arkive.h"
-#include "image/g64.h"
-#include "image/lynx.h"
-#include "image/pc64.h"
-#include "image/tap.h"
-#include "image/tape.h"
 
 #include <algorithm>
 #include <array>
@@ -80,59 +71,11 @@ namespace kinds {
 bool isX64(std::span<const std::uint8_t> start, std::uint64_t) {
   return startsWith(start, X64Signature);
 }
-bool isGzip(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isGzip(start);
-}
-bool isZip(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isZip(start);
-}
-bool isTar(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isTar(start);
-}
-bool isG64(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isG64(start);
-}
-bool isT64(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isT64(start);
-}
-bool isTap(std::span<const std::uint8_t> start, std::uint64_t length) {
-  return tvx::isTap(start, length);
-}
-bool isPc64(std::span<const std::uint8_t> start, std::uint64_t) {
-  return tvx::isPc64(start);
-}
-bool isLynx(ByteSource &bytes) { return tvx::isLynx(bytes); }
-bool isArkive(ByteSource &bytes) { return tvx::isArkive(bytes); }
 
 std::unique_ptr<ImageReader> openSectors(const Kind &kind,
                                          std::unique_ptr<ByteSource> bytes,
                                          std::string_view) {
   return readDisk(*kind.layout, std::move(bytes));
-}
-
-std::unique_ptr<ImageReader>
-openG64(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
-  return readG64(std::move(bytes));
-}
-
-std::unique_ptr<ImageReader>
-openT64(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
-  return readT64(std::move(bytes));
-}
-
-std::unique_ptr<ImageReader>
-openTap(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
-  return readTap(std::move(bytes));
-}
-
-std::unique_ptr<ImageReader>
-openLynx(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
-  return readLynx(std::move(bytes));
-}
-
-std::unique_ptr<ImageReader>
-openArkive(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
-  return readArkive(std::move(bytes));
 }
 
 std::unique_ptr<ImageReader> openPc64(const Kind &,

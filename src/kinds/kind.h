@@ -6,9 +6,18 @@
 // from its name.
 #pragma once
 
+#include "archive/gzip.h"
 #include "archive/members.h"
+#include "archive/tar.h"
+#include "archive/zip.h"
+#include "image/arkive.h"
 #include "image/disk_layout.h"
+#include "image/g64.h"
 #include "image/image_reader.h"
+#include "image/lynx.h"
+#include "image/pc64.h"
+#include "image/tap.h"
+#include "image/tape.h"
 
 #include <algorithm>
 #include <array>
@@ -107,21 +116,6 @@ namespace kinds {
 std::unique_ptr<ImageReader> openSectors(const Kind &kind,
                                          std::unique_ptr<ByteSource> bytes,
                                          std::string_view name);
-std::unique_ptr<ImageReader> openG64(const Kind &kind,
-                                     std::unique_ptr<ByteSource> bytes,
-                                     std::string_view name);
-std::unique_ptr<ImageReader> openT64(const Kind &kind,
-                                     std::unique_ptr<ByteSource> bytes,
-                                     std::string_view name);
-std::unique_ptr<ImageReader> openTap(const Kind &kind,
-                                     std::unique_ptr<ByteSource> bytes,
-                                     std::string_view name);
-std::unique_ptr<ImageReader> openLynx(const Kind &kind,
-                                      std::unique_ptr<ByteSource> bytes,
-                                      std::string_view name);
-std::unique_ptr<ImageReader> openArkive(const Kind &kind,
-                                        std::unique_ptr<ByteSource> bytes,
-                                        std::string_view name);
 std::unique_ptr<ImageReader> openPc64(const Kind &kind,
                                       std::unique_ptr<ByteSource> bytes,
                                       std::string_view name);
@@ -130,17 +124,20 @@ std::unique_ptr<MemberWalk> zipMembers(ByteSource &bytes, ArchiveRun &run,
 std::unique_ptr<MemberWalk> tarMembers(ByteSource &bytes, ArchiveRun &run,
                                        bool asItArrives);
 Unwrapped gunzip(ByteSource &file, ArchiveRun &run);
-
-bool isGzip(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isZip(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isTar(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isG64(std::span<const std::uint8_t> start, std::uint64_t length);
 bool isX64(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isT64(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isTap(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isPc64(std::span<const std::uint8_t> start, std::uint64_t length);
-bool isLynx(ByteSource &bytes);
-bool isArkive(ByteSource &bytes);
+
+/// A kind opened by a reader of its bytes alone.
+template <std::unique_ptr<ImageReader> (*Read)(std::unique_ptr<ByteSource>)>
+std::unique_ptr<ImageReader>
+openWith(const Kind &, std::unique_ptr<ByteSource> bytes, std::string_view) {
+  return Read(std::move(bytes));
+}
+
+/// A signature its first bytes tell alone, whatever the file's length.
+template <bool (*Is)(std::span<const std::uint8_t>)>
+bool byStart(std::span<const std::uint8_t> start, std::uint64_t) {
+  return Is(start);
+}
 
 // A sector's error byte follows each length: n sectors, then n more bytes.
 inline constexpr std::uint64_t D64Lengths[] = {
@@ -195,9 +192,9 @@ inline constexpr Kind Kinds[] = {
      .layout = &D81Layout},
     {.name = "G64",
      .endings = kinds::G64Endings,
-     .signature = kinds::isG64,
+     .signature = kinds::byStart<isG64>,
      .readLimit = ContentLimit,
-     .open = kinds::openG64,
+     .open = kinds::openWith<readG64>,
      .layout = &G64Layout},
     {.name = "X64",
      .endings = kinds::X64Endings,
@@ -206,14 +203,14 @@ inline constexpr Kind Kinds[] = {
      .headerSize = kinds::X64HeaderSize},
     {.name = "ZIP",
      .endings = kinds::ZipEndings,
-     .signature = kinds::isZip,
+     .signature = kinds::byStart<isZip>,
      .members = kinds::zipMembers},
     {.name = "T64",
      .endings = kinds::T64Endings,
-     .signature = kinds::isT64,
+     .signature = kinds::byStart<isT64>,
      .signatureRank = 1,
      .readLimit = ContentLimit,
-     .open = kinds::openT64},
+     .open = kinds::openWith<readT64>},
     {.name = "D80",
      .endings = kinds::D80Endings,
      .lengths = kinds::D80Lengths,
@@ -228,32 +225,32 @@ inline constexpr Kind Kinds[] = {
      .layout = &D82Layout},
     {.name = "TAP",
      .endings = kinds::TapEndings,
-     .signature = kinds::isTap,
+     .signature = isTap,
      .readLimit = TapeContentLimit,
-     .open = kinds::openTap},
+     .open = kinds::openWith<readTap>},
     {.name = "LNX",
      .endings = kinds::LynxEndings,
-     .accepts = kinds::isLynx,
+     .accepts = isLynx,
      .readLimit = ContentLimit,
-     .open = kinds::openLynx},
+     .open = kinds::openWith<readLynx>},
     {.name = "ARK",
      .endings = kinds::ArkiveEndings,
-     .accepts = kinds::isArkive,
+     .accepts = isArkive,
      .readLimit = ContentLimit,
-     .open = kinds::openArkive},
+     .open = kinds::openWith<readArkive>},
     {.name = "PC64",
      .endings = kinds::Pc64Endings,
-     .signature = kinds::isPc64,
+     .signature = kinds::byStart<isPc64>,
      .readLimit = ContentLimit,
      .open = kinds::openPc64},
     {.name = "TAR",
      .lastEndings = kinds::TarEndings,
-     .signature = kinds::isTar,
+     .signature = kinds::byStart<isTar>,
      .members = kinds::tarMembers,
      .walksAsItArrives = true},
     {.name = "GZ",
      .endings = kinds::GzipEndings,
-     .signature = kinds::isGzip,
+     .signature = kinds::byStart<isGzip>,
      .unwrap = kinds::gunzip,
      .packs = true},
 };

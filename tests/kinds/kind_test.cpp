@@ -30,7 +30,7 @@ TEST(Kind, EachIsReadOneWay) {
     EXPECT_EQ(ways, 1);
     bool readsSectors = kind.open == kinds::openSectors;
     EXPECT_EQ(kind.layout != nullptr,
-              readsSectors || kind.open == kinds::openG64);
+              readsSectors || kind.open == kinds::openWith<readG64>);
     EXPECT_TRUE(kind.lengths.empty() || readsSectors);
     EXPECT_EQ(kind.readLimit > 0, !kind.isContainer());
     EXPECT_TRUE(!kind.walksAsItArrives || kind.members);
