@@ -897,7 +897,8 @@ TEST_F(TerminalTest, TheClosingClicksReleaseIsTakenBeforeTheFence) {
   ASSERT_TRUE(waiting);
   // The release is awaited for a quarter of a second: a hand lets go of
   // the button a tenth of a second or more after pressing it.
-  const std::string &poll = pty.trace()[*waiting];
+  // A copy: the trace is handed out as a copy of its own.
+  const std::string poll = pty.trace()[*waiting];
   EXPECT_GE(std::stoi(poll.substr(poll.find(' ') + 1)), 200) << poll;
   if (pty.wroteBetween(AttributesQuery, since, *waiting)) {
     ASSERT_TRUE(pty.waitForRead("c", *waiting));
