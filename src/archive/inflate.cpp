@@ -20,8 +20,9 @@ constexpr std::size_t LargestHeader = 64 * 1024; // beside the ratio
 
 /// The limit once the first bytes are there; with no rule, any length.
 std::size_t limitOf(const ContentLimits &limits,
-                    std::span<const std::uint8_t> start, std::size_t any) {
-  return limits.limitFor ? limits.limitFor(start) : any;
+                    std::span<const std::uint8_t> start, std::uint64_t length,
+                    std::size_t any) {
+  return limits.limitFor ? limits.limitFor(start, length) : any;
 }
 
 /// The first room for a content of `length` compressed bytes.
@@ -128,13 +129,15 @@ Content Inflater::inflate(ByteSource &source, std::uint64_t offset,
     out.resize(out.size() + take(std::span(out.data() + out.size(), room)));
     if (!decided && (out.size() >= limits.decideAfter || stopped())) {
       decided = true;
+      // Its length is known only where the stream ended within them.
       limit = limitOf(
           limits, out.bytes().first(std::min(out.size(), limits.decideAfter)),
-          limit);
+          ended() ? out.size() : UnknownLength, limit);
     }
   }
   if (!decided)
-    limit = limitOf(limits, out.bytes(), limit);
+    limit = limitOf(limits, out.bytes(), ended() ? out.size() : UnknownLength,
+                    limit);
   content.ended = ended();
   content.consumed = consumed();
   content.passedOver =
@@ -155,7 +158,7 @@ Content copyStored(ByteSource &source, std::uint64_t offset,
   std::size_t got =
       first == 0 ? 0 : source.readAt(offset, std::span(out.data(), first));
   out.resize(got);
-  if (length > limitOf(limits, out.bytes(), length)) {
+  if (length > limitOf(limits, out.bytes(), length, length)) {
     content.passedOver = true;
     return content;
   }

@@ -27,12 +27,18 @@ private:
   std::size_t left_;
 };
 
+/// A content's length where it is not known before it is read.
+inline constexpr std::uint64_t UnknownLength = ~std::uint64_t{0};
+
 /// How long a content may grow, told by its first `decideAfter` bytes
-/// (fewer where it ends sooner): a content as long as the limit is kept,
-/// one byte longer is passed over and read no further.
+/// (fewer where it ends sooner) and its length where that is known: a
+/// content as long as the limit is kept, one byte longer is passed over and
+/// read no further (a limit of 0 passes over every content but an empty
+/// one).
 struct ContentLimits {
   std::size_t decideAfter = 0;
-  std::size_t (*limitFor)(std::span<const std::uint8_t> start) = nullptr;
+  std::size_t (*limitFor)(std::span<const std::uint8_t> start,
+                          std::uint64_t length) = nullptr;
 };
 
 struct Content {

@@ -238,7 +238,8 @@ std::optional<Member> TarMembers::next() {
                       std::min<std::uint64_t>(entry->size, start.size()))));
     std::span<const std::uint8_t> first(start.data(),
                                         std::min(got, run_.limits.decideAfter));
-    if (run_.limits.limitFor && entry->size > run_.limits.limitFor(first))
+    if (run_.limits.limitFor &&
+        entry->size > run_.limits.limitFor(first, entry->size))
       continue;
     // Read where it lies, as a file's sectors are.
     return Member{

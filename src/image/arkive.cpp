@@ -73,15 +73,19 @@ private:
 
 } // namespace
 
+bool mayBeArkive(std::span<const std::uint8_t> start, std::uint64_t length) {
+  // Each entry has a block at least: a file too short for its count's
+  // directory and blocks is none, and costs no more reading.
+  return length <= LargestTried && !start.empty() && start[0] != 0 &&
+         dataStartFor(start[0]) + BlockBytes * (start[0] - 1u) < length;
+}
+
 bool isArkive(ByteSource &bytes) {
   const std::uint64_t length = bytes.size();
   if (length > LargestTried)
     return false;
-  // Each entry has a block at least: a file too short for its count's
-  // directory and blocks is none, and costs no more reading.
   std::array<std::uint8_t, 1> first{};
-  if (bytes.readAt(0, first) < 1 || first[0] == 0 ||
-      dataStartFor(first[0]) + BlockBytes * (first[0] - 1u) >= length)
+  if (!mayBeArkive(std::span(first).first(bytes.readAt(0, first)), length))
     return false;
   std::vector<std::uint8_t> directory = directoryOf(bytes);
   if (directory.empty())

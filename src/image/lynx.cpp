@@ -102,15 +102,20 @@ struct Directory {
 /// Whether the file can start as a Lynx does: its stub's address, or a
 /// header line's first digit after blanks. Most files are told apart here,
 /// from a few bytes.
-bool startsAsLynx(ByteSource &bytes) {
-  std::array<std::uint8_t, HeaderLineWithin> start{};
-  std::size_t got = bytes.readAt(0, start);
-  if (got >= 2 && start[0] == StubAddress[0] && start[1] == StubAddress[1])
+bool startsAsLynx(std::span<const std::uint8_t> start) {
+  start = start.first(std::min(start.size(), HeaderLineWithin));
+  if (start.size() >= 2 && start[0] == StubAddress[0] &&
+      start[1] == StubAddress[1])
     return true;
   std::size_t i = 0;
-  while (i < got && start[i] == Blank)
+  while (i < start.size() && start[i] == Blank)
     ++i;
-  return i < got && start[i] >= '0' && start[i] <= '9';
+  return i < start.size() && start[i] >= '0' && start[i] <= '9';
+}
+
+bool startsAsLynx(ByteSource &bytes) {
+  std::array<std::uint8_t, HeaderLineWithin> start{};
+  return startsAsLynx(std::span(start).first(bytes.readAt(0, start)));
 }
 
 std::optional<Directory> readDirectory(ByteSource &bytes) {
@@ -228,6 +233,10 @@ private:
 } // namespace
 
 bool isLynx(ByteSource &bytes) { return readDirectory(bytes).has_value(); }
+
+bool mayBeLynx(std::span<const std::uint8_t> start, std::uint64_t) {
+  return startsAsLynx(start);
+}
 
 std::unique_ptr<ImageReader> readLynx(std::unique_ptr<ByteSource> file) {
   return readEntries(std::make_unique<LynxEntries>(std::move(file)));

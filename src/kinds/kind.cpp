@@ -202,14 +202,25 @@ const Kind *memberKindOf(ByteSource &bytes) {
   return kind && !kind->isContainer() ? kind : nullptr;
 }
 
-std::size_t memberLimit(std::span<const std::uint8_t> start) {
+std::size_t memberLimit(std::span<const std::uint8_t> start,
+                        std::uint64_t length) {
   // Fewer bytes than were asked for are the whole content.
-  const std::uint64_t length =
-      start.size() < SignatureLength ? start.size() : ~std::uint64_t{0};
-  const Kind *kind = kindBySignature(start, length);
-  if (!kind)
+  if (start.size() < SignatureLength)
+    length = start.size();
+  const Kind *kind = kindBySignature(
+      start, length == UnknownLength ? SignatureLength : length);
+  if (kind)
+    return kind->isContainer() ? 0 : kind->readLimit;
+  if (length == UnknownLength)
     return static_cast<std::size_t>(LongestImageLength);
-  return kind->isContainer() ? 0 : kind->readLimit;
+  // Of a known length, an image by that length or by a kind's rules; any
+  // other member is passed over before it is read.
+  if (const Kind *byLength = kindByLength(length))
+    return byLength->readLimit;
+  for (const Kind &rules : Kinds)
+    if (rules.mayAccept && rules.mayAccept(start, length))
+      return static_cast<std::size_t>(LongestImageLength);
+  return 0;
 }
 
 } // namespace tvx

@@ -46,6 +46,10 @@ using Signature = bool (*)(std::span<const std::uint8_t> start,
 /// Whether a file is of a kind known by rules that read more than its
 /// start.
 using Accepts = bool (*)(ByteSource &bytes);
+/// Whether those rules may accept a file of this start and length: false
+/// for nearly every other file, which is then read no further.
+using MayAccept = bool (*)(std::span<const std::uint8_t> start,
+                           std::uint64_t length);
 /// The reader of an image of `kind` in `bytes`, a file or content of the
 /// name `name` (a kind whose file's type is told by its name reads it).
 using OpenImage = std::unique_ptr<ImageReader> (*)(
@@ -81,6 +85,7 @@ struct Kind {
   /// Rules tested after every signature and length, before a file is taken
   /// for the default kind.
   Accepts accepts = nullptr;
+  MayAccept mayAccept = nullptr;
   /// An image kind's: no more of a file is read, and a longer content is
   /// none of this kind.
   std::size_t readLimit = 0;
@@ -231,11 +236,13 @@ inline constexpr Kind Kinds[] = {
     {.name = "LNX",
      .endings = kinds::LynxEndings,
      .accepts = isLynx,
+     .mayAccept = mayBeLynx,
      .readLimit = ContentLimit,
      .open = kinds::openWith<readLynx>},
     {.name = "ARK",
      .endings = kinds::ArkiveEndings,
      .accepts = isArkive,
+     .mayAccept = mayBeArkive,
      .readLimit = ContentLimit,
      .open = kinds::openWith<readArkive>},
     {.name = "PC64",
@@ -377,10 +384,14 @@ const Kind &kindOf(ByteSource &bytes);
 /// is none); none where it is no image, or a container in a container.
 const Kind *memberKindOf(ByteSource &bytes);
 
-/// How long a member of a container may be, by its first bytes: one with
-/// an image kind's signature up to that kind's limit, one with none up to
-/// the longest image length (it can be an image by its length alone), and
-/// a nested container not at all.
-std::size_t memberLimit(std::span<const std::uint8_t> start);
+/// How long a member of a container may be, by its first bytes and its
+/// length where that is known: one with an image kind's signature up to
+/// that kind's limit, and a nested container not at all; one with none, of
+/// a length not known yet, up to the longest image length (it can be an
+/// image by its length alone); of a known length, up to its kind's limit
+/// where the length or a kind's rules can make it an image, else not at
+/// all.
+std::size_t memberLimit(std::span<const std::uint8_t> start,
+                        std::uint64_t length);
 
 } // namespace tvx

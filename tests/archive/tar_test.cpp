@@ -124,10 +124,11 @@ TEST(TarReader, OnlyAUstarHeaderWithItsChecksumStartsAnArchive) {
 std::vector<std::string> membersOf(const Bytes &tar, bool asItArrives) {
   Inflater inflater;
   InflateBudget budget;
-  ArchiveRun run{inflater, budget,
-                 ContentLimits{16, [](std::span<const std::uint8_t>) {
-                                 return std::size_t{1000};
-                               }}};
+  ArchiveRun run{
+      inflater, budget,
+      ContentLimits{16, [](std::span<const std::uint8_t>, std::uint64_t) {
+                      return std::size_t{1000};
+                    }}};
   std::unique_ptr<ByteSource> source;
   if (asItArrives)
     source = std::make_unique<ForwardSource>(tar);

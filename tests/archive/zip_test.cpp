@@ -92,10 +92,11 @@ std::vector<std::string> membersOf(const Bytes &zip) {
   MemorySource source(zip);
   Inflater inflater;
   InflateBudget budget;
-  ArchiveRun run{inflater, budget,
-                 ContentLimits{16, [](std::span<const std::uint8_t>) {
-                                 return std::size_t{1} << 20;
-                               }}};
+  ArchiveRun run{
+      inflater, budget,
+      ContentLimits{16, [](std::span<const std::uint8_t>, std::uint64_t) {
+                      return std::size_t{1} << 20;
+                    }}};
   ZipMembers members(source, run);
   std::vector<std::string> found;
   while (std::optional<Member> m = members.next())
