@@ -65,45 +65,48 @@ std::uint64_t sizeOf(std::span<const std::uint8_t> field) {
   return value;
 }
 
-/// The sum of a header's 512 bytes, and how many of them are negative as
-/// signed bytes: eight bytes at a time, summed in pairs into 16-bit lanes
-/// that cannot overflow over one header.
-struct ByteSums {
-  std::uint32_t sum;
-  std::uint32_t negative;
-};
-ByteSums sumBytes(std::span<const std::uint8_t> header) {
+/// The sum of a header's 512 bytes, eight at a time: summed in pairs into
+/// 16-bit lanes that cannot overflow over one header.
+std::uint32_t sumBytes(std::span<const std::uint8_t> header) {
   constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFull;
-  constexpr std::uint64_t TopBits = 0x0101010101010101ull;
-  std::uint64_t pairs = 0, tops = 0;
+  std::uint64_t pairs = 0;
   for (std::size_t at = 0; at < TarBlockSize; at += sizeof(std::uint64_t)) {
     std::uint64_t word;
     std::memcpy(&word, header.data() + at, sizeof word);
     pairs += (word & EvenBytes) + ((word >> 8) & EvenBytes);
-    tops += (word >> 7) & TopBits;
   }
-  std::uint32_t sum = 0, negative = 0;
+  std::uint32_t sum = 0;
   for (unsigned lane = 0; lane < 4; ++lane)
     sum += static_cast<std::uint32_t>((pairs >> (16 * lane)) & 0xFFFF);
-  for (unsigned lane = 0; lane < 8; ++lane)
-    negative += static_cast<std::uint32_t>((tops >> (8 * lane)) & 0xFF);
-  return {sum, negative};
+  return sum;
 }
-static_assert(TarBlockSize / sizeof(std::uint64_t) * 2 * 0xFF <= 0xFFFF &&
-              TarBlockSize / sizeof(std::uint64_t) <= 0xFF);
+static_assert(TarBlockSize / sizeof(std::uint64_t) * 2 * 0xFF <= 0xFFFF);
+
+/// How many of a header's bytes are negative as signed bytes.
+std::uint32_t negativeBytes(std::span<const std::uint8_t> header) {
+  std::uint32_t count = 0;
+  for (std::uint8_t byte : header.first(TarBlockSize))
+    count += byte >> 7u;
+  return count;
+}
 
 bool checksumMatches(std::span<const std::uint8_t> header) {
-  // Every byte summed, then the field's own bytes taken for blanks.
-  ByteSums sums = sumBytes(header);
+  // Every byte summed, then the field's own bytes taken for blanks; the
+  // signed sum, which old tars wrote, only where the unsigned one misses.
+  std::uint32_t sum = sumBytes(header);
+  std::uint32_t fieldNegative = 0;
   for (std::uint8_t byte : header.subspan(ChecksumAt, ChecksumLength)) {
-    sums.sum += std::uint32_t{' '} - byte;
-    sums.negative -= static_cast<std::uint32_t>(byte >> 7u);
+    sum += std::uint32_t{' '} - byte;
+    fieldNegative += byte >> 7u;
   }
+  const std::uint64_t stored =
+      octal(header.subspan(ChecksumAt, ChecksumLength));
+  if (stored == sum)
+    return true;
   const std::int64_t signedSum =
-      std::int64_t{sums.sum} - std::int64_t{256} * std::int64_t{sums.negative};
-  std::uint64_t stored = octal(header.subspan(ChecksumAt, ChecksumLength));
-  return stored == sums.sum ||
-         (signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum));
+      std::int64_t{sum} -
+      std::int64_t{256} * (std::int64_t{negativeBytes(header)} - fieldNegative);
+  return signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum);
 }
 
 /// A field's text up to its first NUL.

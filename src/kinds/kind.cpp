@@ -118,6 +118,18 @@ const std::vector<const Kind *> &signatureOrder() {
   return order;
 }
 
+/// The kinds with rules that may accept a file by its start and length.
+const std::vector<const Kind *> &rulesKinds() {
+  static const std::vector<const Kind *> kinds = [] {
+    std::vector<const Kind *> found;
+    for (const Kind &kind : Kinds)
+      if (kind.mayAccept)
+        found.push_back(&kind);
+    return found;
+  }();
+  return kinds;
+}
+
 /// A source whose first bytes, already read, are given from memory: the
 /// kinds' rules look at them again and again.
 class StartHeldSource final : public ByteSource {
@@ -217,8 +229,8 @@ std::size_t memberLimit(std::span<const std::uint8_t> start,
   // other member is passed over before it is read.
   if (const Kind *byLength = kindByLength(length))
     return byLength->readLimit;
-  for (const Kind &rules : Kinds)
-    if (rules.mayAccept && rules.mayAccept(start, length))
+  for (const Kind *rules : rulesKinds())
+    if (rules->mayAccept(start, length))
       return static_cast<std::size_t>(LongestImageLength);
   return 0;
 }
