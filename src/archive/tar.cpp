@@ -86,7 +86,7 @@ static_assert(TarBlockSize / sizeof(std::uint64_t) * 2 * 0xFF <= 0xFFFF);
 std::uint32_t negativeBytes(std::span<const std::uint8_t> header) {
   std::uint32_t count = 0;
   for (std::uint8_t byte : header.first(TarBlockSize))
-    count += byte >> 7u;
+    count += static_cast<std::uint32_t>(byte >> 7u);
   return count;
 }
 
@@ -97,7 +97,7 @@ bool checksumMatches(std::span<const std::uint8_t> header) {
   std::uint32_t fieldNegative = 0;
   for (std::uint8_t byte : header.subspan(ChecksumAt, ChecksumLength)) {
     sum += std::uint32_t{' '} - byte;
-    fieldNegative += byte >> 7u;
+    fieldNegative += static_cast<std::uint32_t>(byte >> 7u);
   }
   const std::uint64_t stored =
       octal(header.subspan(ChecksumAt, ChecksumLength));
