@@ -57,10 +57,7 @@ public:
       return false;
     std::span<const std::uint8_t> e = entryOf(directory_, next_++);
     // The type and "<" as a disk's type byte gives them.
-    std::array<std::uint8_t, SlotSize> slot{};
-    slot[SlotTypeOffset] = e[TypeAt];
-    std::string_view unused;
-    entry = decodeSlot(slot, unused);
+    entry.typeText = typeTextOfByte(e[TypeAt]);
     decodeName(e.subspan<NameAt, NameBytes>(), entry);
     entry.blockCount = little16(e.subspan(BlocksAt, 2));
     return true;

@@ -58,6 +58,11 @@ void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
   entry.nameLength = length;
 }
 
+std::string_view typeTextOfByte(std::uint8_t typeByte) {
+  const TypeRow &row = TypeTable[typeByte];
+  return row.kind == TypeRow::Kind::Text ? row.text : std::string_view();
+}
+
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
                           std::string_view &lastTypeText) {
   DirectoryEntry entry;

@@ -52,6 +52,10 @@ struct DirectoryEntry {
 void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
                 DirectoryEntry &entry);
 
+/// The text of a type byte that has a row in the type table ("PRG",
+/// "SEQ<", "*USR", ...); empty for one that has none.
+std::string_view typeTextOfByte(std::uint8_t typeByte);
+
 /// Decodes one 30-byte slot. A type byte with a row in the type table sets
 /// `lastTypeText`; one without a row shows it.
 DirectoryEntry decodeSlot(std::span<const std::uint8_t, SlotSize> slot,
