@@ -74,16 +74,20 @@ echo "ok: the record of another place is refused"
 
 # A place that may not be written is named before anything is built, with
 # what to run instead: for a user without rights, or where nobody has them.
+# The user runs a copy of the script in this test's own folder, which it may
+# read wherever the checkout lies.
+checker=$script unwritable=/proc/sys/tvx as_user=()
 if command -v setpriv > /dev/null && [ "$(id -u)" = 0 ]; then
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  unwritable=$work/locked/prefix
+  chmod 755 "$work"
   mkdir -p "$work/locked"
-  chmod 755 "$work" "$work/locked"
-else
-  as_user=()
-  unwritable=/proc/sys/tvx
+  cp "$script" "$work/install.sh"
+  chmod 755 "$work/locked" "$work/install.sh"
+  if setpriv --reuid=65534 --regid=65534 --clear-groups test -r "$work/install.sh"; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    checker=$work/install.sh unwritable=$work/locked/prefix
+  fi
 fi
-if out=$("${as_user[@]}" "$script" check "$build" "$unwritable" 2>&1); then
+if out=$("${as_user[@]}" "$checker" check "$build" "$unwritable" 2>&1); then
   fail "a place that may not be written passed the check" "$out"
 fi
 [[ $out == *"sudo make install"* && $out == *PREFIX=* && $out == *DESTDIR=* ]] ||
