@@ -88,21 +88,25 @@ install() {
       dir=${dir%/*}
     done
   done
+  # A staging folder the install makes is its to remove, once empty.
+  local made_stage=false
+  [ -n "$destdir" ] && [ ! -d "$destdir" ] && made_stage=true
   DESTDIR=$destdir cmake --install "$build" --prefix "${prefix:-/}" --strip
   mkdir -p "${record%/*}"
   {
     printf 'destdir %s\nprefix %s\n' "$destdir" "$prefix"
     printf 'file %s\n' "${files[@]}"
     # Folders an earlier install into the same place made are still its.
-    [ -f "$record" ] && grep '^dir ' "$record" || true
+    [ -f "$record" ] && grep -E '^(dir |stage made$)' "$record" || true
     [ ${#dirs[@]} -eq 0 ] || printf 'dir %s\n' "${dirs[@]}"
+    ! $made_stage || echo "stage made"
   } | awk '!seen[$0]++' > "$record.new"
   mv "$record.new" "$record"
 }
 
 uninstall() {
   [ -f "$record" ] || { echo "nothing installed in $where (no $record)" >&2; exit 1; }
-  local line files=() dirs=() path
+  local line files=() dirs=() path made_stage=false
   { IFS= read -r line && [ "$line" = "destdir $destdir" ] &&
     IFS= read -r line && [ "$line" = "prefix $prefix" ]; } < "$record" ||
     { echo "refusing: $record is not the record of $where" >&2; exit 1; }
@@ -110,6 +114,7 @@ uninstall() {
     case $line in
       "file "*) files+=("${line#file }") ;;
       "dir "*) dirs+=("${line#dir }") ;;
+      "stage made") made_stage=true ;;
     esac
   done < "$record"
   # Every path is checked before anything is removed.
@@ -131,6 +136,9 @@ uninstall() {
       rmdir -v "$destdir$path" 2> /dev/null || true
     done
   rm -f "$record"
+  if $made_stage && [ -n "$destdir" ] && [ -d "$destdir" ]; then
+    rmdir -v "$destdir" 2> /dev/null || true
+  fi
 }
 
 case $action in

@@ -28,7 +28,8 @@ DESTDIR=$work/stage "$script" uninstall "$build" "$prefix" > /dev/null
 for file in $files; do
   [ -f "$prefix/$file" ] || fail "the staged uninstall removed the real $file"
 done
-left=$(find "$work/stage" -mindepth 1)
+# The staging folder, which the install made, goes too.
+left=$(find "$work/stage" 2> /dev/null || true)
 [ -z "$left" ] || fail "the staged uninstall left" "$left"
 echo "ok: the staged uninstall removed the staged files and folders only"
 
