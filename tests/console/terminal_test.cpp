@@ -896,10 +896,12 @@ TEST_F(TerminalTest, TheClosingClicksReleaseIsTakenBeforeTheFence) {
   } while (waiting && pty.trace()[*waiting] == "poll 0");
   ASSERT_TRUE(waiting);
   // The release is awaited for a quarter of a second: a hand lets go of
-  // the button a tenth of a second or more after pressing it.
+  // the button a tenth of a second or more after pressing it. What is left
+  // of the wait when tvx polls is more than a tenth, however busy the
+  // machine, and a wait of a fortieth of a second would show as less.
   // A copy: the trace is handed out as a copy of its own.
   const std::string poll = pty.trace()[*waiting];
-  EXPECT_GE(std::stoi(poll.substr(poll.find(' ') + 1)), 200) << poll;
+  EXPECT_GE(std::stoi(poll.substr(poll.find(' ') + 1)), 100) << poll;
   if (pty.wroteBetween(AttributesQuery, since, *waiting)) {
     ASSERT_TRUE(pty.waitForRead("c", *waiting));
   }
