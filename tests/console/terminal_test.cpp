@@ -897,8 +897,8 @@ TEST_F(TerminalTest, TheClosingClicksReleaseIsTakenBeforeTheFence) {
   ASSERT_TRUE(waiting);
   // The release is awaited for a quarter of a second: a hand lets go of
   // the button a tenth of a second or more after pressing it. What is left
-  // of the wait when tvx polls is more than a tenth, however busy the
-  // machine, and a wait of a fortieth of a second would show as less.
+  // of the wait when tvx polls is well over a tenth, with room for a busy
+  // machine; a wait of a fortieth of a second would show as less.
   // A copy: the trace is handed out as a copy of its own.
   const std::string poll = pty.trace()[*waiting];
   EXPECT_GE(std::stoi(poll.substr(poll.find(' ') + 1)), 100) << poll;
