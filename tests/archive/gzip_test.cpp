@@ -12,13 +12,6 @@ namespace {
 
 using test::Bytes;
 
-Bytes content(std::size_t size) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 13 / 7);
-  return bytes;
-}
-
 Bytes readFrom(ByteSource &source, std::uint64_t at, std::size_t count) {
   Bytes out(count);
   out.resize(source.readAt(at, out));
@@ -31,7 +24,7 @@ Bytes slice(const Bytes &bytes, std::size_t at, std::size_t count) {
 }
 
 TEST(GzipContent, ReadForwardWithItsHeadKept) {
-  const Bytes inside = content(300000);
+  const Bytes inside = test::patternedBytes(300000);
   MemorySource file(test::gzipOf(inside, {true, true, true, true}));
   Inflater inflater;
   InflateBudget budget;
@@ -50,7 +43,7 @@ TEST(GzipContent, ReadForwardWithItsHeadKept) {
 }
 
 TEST(GzipContent, NoMoreThanTheBudgetLeaves) {
-  MemorySource file(test::gzipOf(content(100000)));
+  MemorySource file(test::gzipOf(test::patternedBytes(100000)));
   Inflater inflater;
   InflateBudget budget(60000);
   GzipContent gz(file, inflater, budget);
@@ -60,8 +53,9 @@ TEST(GzipContent, NoMoreThanTheBudgetLeaves) {
 }
 
 TEST(GzipContent, AHeaderCutOrOfAnotherMethodHoldsNothing) {
-  for (const Bytes &bytes : {Bytes{0x1F, 0x8B, 8, 0x08, 'a', 0},
-                             test::gzipOf(content(10), {.method = 9})}) {
+  for (const Bytes &bytes :
+       {Bytes{0x1F, 0x8B, 8, 0x08, 'a', 0},
+        test::gzipOf(test::patternedBytes(10), {.method = 9})}) {
     MemorySource file(bytes);
     Inflater inflater;
     InflateBudget budget;
@@ -72,7 +66,7 @@ TEST(GzipContent, AHeaderCutOrOfAnotherMethodHoldsNothing) {
 }
 
 TEST(GzipContent, CutDataEndsWhereItIsCut) {
-  Bytes gz = test::gzipOf(content(200000));
+  Bytes gz = test::gzipOf(test::patternedBytes(200000));
   gz.resize(gz.size() / 2);
   MemorySource file(gz);
   Inflater inflater;
@@ -86,9 +80,9 @@ TEST(GzipContent, CutDataEndsWhereItIsCut) {
 }
 
 TEST(ReadWhole, KeptUpToItsLimitAndNoFurther) {
-  MemorySource exact(content(1000));
+  MemorySource exact(test::patternedBytes(1000));
   EXPECT_EQ(readWhole(exact, 1000).bytes.size(), 1000u);
-  MemorySource longer(content(1001));
+  MemorySource longer(test::patternedBytes(1001));
   Content passed = readWhole(longer, 1000);
   EXPECT_TRUE(passed.passedOver);
   EXPECT_EQ(passed.bytes.size(), 1001u);

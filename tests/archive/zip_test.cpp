@@ -17,13 +17,6 @@ namespace {
 using test::Bytes;
 using test::ZipBuilder;
 
-Bytes content(std::size_t size) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 7 / 5);
-  return bytes;
-}
-
 std::vector<ZipEntry> entriesOf(const Bytes &zip) {
   MemorySource source(zip);
   ZipDirectory directory(source);
@@ -54,7 +47,7 @@ std::size_t zip64Values(const Bytes &zip, std::size_t n) {
 
 TEST(ZipDirectory, Zip64ValuesInTheirOrder) {
   // Deflated, so that the two sizes differ.
-  Bytes data = content(100000);
+  Bytes data = test::patternedBytes(100000);
   Bytes zip = ZipBuilder().zip64().add("a.d64", data).build();
   std::vector<ZipEntry> entries = entriesOf(zip);
   ASSERT_EQ(entries.size(), 1u);
@@ -64,7 +57,8 @@ TEST(ZipDirectory, Zip64ValuesInTheirOrder) {
 }
 
 TEST(ZipDirectory, AZip64EndRecordOnlyWithItsSignature) {
-  Bytes zip = ZipBuilder().zip64().add("a.d64", content(10)).build();
+  Bytes zip =
+      ZipBuilder().zip64().add("a.d64", test::patternedBytes(10)).build();
   ASSERT_EQ(entriesOf(zip).size(), 1u);
   // The locator names it; bytes there without "PK" 06 06 are not one, and
   // the end record's own values lead nowhere.
@@ -78,8 +72,10 @@ TEST(ZipDirectory, AZip64EndRecordOnlyWithItsSignature) {
 
 TEST(ZipDirectory, ALocatorPointingPastTheFileIsNotThere) {
   // Before a correct end record: its own count and offset hold.
-  Bytes zip =
-      ZipBuilder().add("a.d64", content(10)).add("b.d64", content(20)).build();
+  Bytes zip = ZipBuilder()
+                  .add("a.d64", test::patternedBytes(10))
+                  .add("b.d64", test::patternedBytes(20))
+                  .build();
   Bytes locator = {'P', 'K', 6, 7, 0, 0, 0, 0};
   for (int i = 0; i < 8; ++i)
     locator.push_back(i == 7 ? 0x80 : 0); // 2^63
@@ -107,8 +103,8 @@ std::vector<std::string> membersOf(const Bytes &zip) {
 TEST(ZipMembers, ALocalHeaderPastTheFileIsPassedOver) {
   Bytes zip = ZipBuilder()
                   .zip64()
-                  .add("far.d64", content(10))
-                  .add("near.d64", content(20))
+                  .add("far.d64", test::patternedBytes(10))
+                  .add("near.d64", test::patternedBytes(20))
                   .build();
   EXPECT_EQ(membersOf(zip),
             (std::vector<std::string>{"far.d64 10", "near.d64 20"}));

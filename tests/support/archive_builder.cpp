@@ -464,4 +464,11 @@ std::vector<NamedFile> filesWithUnreachableOffsets(const Bytes &disk) {
   return {{"far.tar", tar}, {"far.zip", zip}, {"located.zip", located}};
 }
 
+Bytes patternedBytes(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 13 / 7);
+  return bytes;
+}
+
 } // namespace tvx::test

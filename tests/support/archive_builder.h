@@ -12,6 +12,11 @@ namespace tvx::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+/// `size` bytes that climb in steps, each a few times over: contents that
+/// deflate smaller than they are, and whose slices tell apart where they
+/// came from.
+Bytes patternedBytes(std::size_t size);
+
 /// Raw deflate data of `content`.
 Bytes deflateRaw(const Bytes &content);
 
