@@ -4,9 +4,9 @@
 usage: instructions.py TVX MAKE_DEMO DEMO_IMAGE WORK_DIR
 
 The same 144-file directory in every kind of image, found by each form of
-its name, against the D64 found by its exact name (through a long path:
-against the D64 through the same path, since the path is printed and
-walked whatever the kind); what a failure costs
+its name, against the D64 found by the same form of its name (through a
+long path: through the same path, since the path is printed and walked
+whatever the kind); what a failure costs
 against a listing of the demo disk; and names of growing length with blanks
 in them, none of which exists, whose cost must grow no faster than they do.
 """
@@ -76,17 +76,21 @@ def deep(kind):
             "/C"]
 
 
-base = count(["full.d64", "/C"], cwd=folders["d64"])
+# Each form against the D64 in the same form.
+bases = [count(name("d64") + ["/C"], cwd=folders["d64"]) for _, name in forms]
+base = bases[0]
 deep_base = count(deep("d64"))
 print("| kind | exact name | no ending | other case | long path |")
 print("| --- | --- | --- | --- | --- |")
 for kind in kinds:
     cells = []
-    for _, name in forms:
-        cells.append(ratio(count(name(kind) + ["/C"], cwd=folders[kind]), base))
+    for (_, name), form_base in zip(forms, bases):
+        cells.append(ratio(count(name(kind) + ["/C"], cwd=folders[kind]),
+                           form_base))
     cells.append(ratio(count(deep(kind)), deep_base))
     print(f"| {kind.upper()} | " + " | ".join(cells) + " |")
-print(f"\nThe D64 by its exact name: {base} instructions; through the long "
+print(f"\nThe D64 by its exact name: {base} instructions, without its "
+      f"ending {bases[1]}, in the other case {bases[2]}; through the long "
       f"path of {len(deep('d64')[0])} characters: {deep_base}.\n")
 
 # Tapes as recorded, in instructions a byte of the file: 144 programs as

@@ -32,6 +32,12 @@ public:
   bool contains(std::string_view text, std::size_t from, std::size_t to,
                 std::string_view suffix, Walk &walk) const;
 
+  /// Whether any entry is `length` bytes long: most names looked for are
+  /// told apart by that alone.
+  bool mayHaveLength(std::size_t length) const {
+    return lengths_.test(length < LongestName ? length : LongestName);
+  }
+
   /// The entry that stands for `rulesName`, typed as `typedName`: the name
   /// itself, else the name as typed, else of several that differ only in
   /// case the first in byte order, whatever order the folder reads in.

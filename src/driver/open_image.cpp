@@ -20,7 +20,13 @@ class NameSearch {
 public:
   NameSearch(const CommandText &command, ImageFileFinder &finder)
       : text_(command.rulesText), typed_(command.typedText), finder_(finder) {
-    // Where folders start: at the start of the text and after each "/".
+    // Where folders start: at the start of the text and after each "/",
+    // counted first so that a long path takes one allocation.
+    std::size_t slashes = 0;
+    for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
+         slash = text_.find('/', slash + 1))
+      ++slashes;
+    starts_.reserve(slashes + 1);
     starts_.push_back(0);
     for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
          slash = text_.find('/', slash + 1))
@@ -60,7 +66,9 @@ private:
     case FolderView::State::Listed:
       break;
     }
-    return folder.view.entries->contains(text_, from, end, suffix, folder.walk);
+    const FolderEntries &entries = *folder.view.entries;
+    return entries.mayHaveLength(end - from + suffix.size()) &&
+           entries.contains(text_, from, end, suffix, folder.walk);
   }
 
   /// Which folder start a part `length` long lies in: the text up to the

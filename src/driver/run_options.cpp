@@ -155,36 +155,6 @@ RunOptions parseCommandLine(const CommandText &command,
 
 namespace {
 
-/// Each leading part of the text that ends before a blank or at the end,
-/// longest first, with the paging that goes with it; `tryName` returns true
-/// to stop at the part it was given.
-template <class TryPart>
-bool forEachPart(const CommandText &command, std::size_t longestAdded,
-                 const TryPart &tryPart) {
-  const std::string &text = command.rulesText;
-  const std::size_t lastSwitch = lastSwitchOf(text);
-  // The whole text, then up to each blank from the last one back: the
-  // blanks found forwards, as the library searches fast only that way.
-  std::vector<std::size_t> ends;
-  for (std::size_t blank = text.find(Blank); blank != std::string::npos;
-       blank = text.find(Blank, blank + 1))
-    if (blank > 0)
-      ends.push_back(blank);
-  ends.push_back(text.size());
-  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
-    if (*end + longestAdded <= MaxNameLength &&
-        tryPart(std::string_view(text.data(), *end),
-                std::string_view(command.typedText.data(), *end),
-                pagingFor(lastSwitch, *end)))
-      return true;
-  }
-  return false;
-}
-
-} // namespace
-
-namespace {
-
 /// Whether the first `length` characters of `text` end in `suffix`: a few
 /// bytes compared where they stand.
 bool endsIn(std::string_view text, std::size_t length,
@@ -202,6 +172,9 @@ bool endsIn(std::string_view text, std::size_t length,
 bool sameName(std::string_view text, const NameShape &a, const NameShape &b) {
   if (a.length + a.suffix.size() != b.length + b.suffix.size())
     return false;
+  // Mostly one part with one ending, seen twice.
+  if (a.length == b.length)
+    return a.suffix.data() == b.suffix.data() || a.suffix == b.suffix;
   const NameShape &shorter = a.length <= b.length ? a : b;
   const NameShape &longer = a.length <= b.length ? b : a;
   std::size_t between = longer.length - shorter.length;
@@ -222,38 +195,42 @@ public:
   using TryName = std::function<bool(const NameShape &)>;
 
   NameRounds(const CommandText &command, const TryName &tryName)
-      : command_(command), text_(command.rulesText), tryName_(tryName),
-        cut_(cutOf(text_)),
-        rulesPaging_(pagingFor(lastSwitchOf(text_), cut_.length)) {}
+      : text_(command.rulesText), tryName_(tryName), cut_(cutOf(text_)),
+        lastSwitch_(lastSwitchOf(text_)),
+        rulesPaging_(pagingFor(lastSwitch_, cut_.length)) {}
 
   /// The rules' name and then the parts with `suffix`; where `packed` is
   /// given, each of the same names with the packing ending after it.
   /// Whether one was taken.
   bool round(std::string_view suffix, std::string_view packed = {}) {
-    auto pack = [&](NameShape name) {
-      if (!packed.empty())
-        name.suffix = name.suffix.empty() ? PackingEnding : packed;
-      return name;
-    };
-    const std::size_t added = (packed.empty() ? suffix : packed).size();
+    const bool packing = !packed.empty();
+    // What a name made with the suffix ends in, and one as it stands.
+    const std::string_view appendedEnding = packing ? packed : suffix;
+    const std::string_view asItStandsEnding =
+        packing ? PackingEnding : std::string_view{};
     // The rules' name, as parseCommandLine makes it.
-    NameShape rules{cut_.length, {}, rulesPaging_};
-    if (cut_.blankCut ||
-        needsSuffix(std::string_view(text_).substr(0, cut_.length), suffix))
-      rules.suffix = suffix;
-    if (tryName_(pack(rules)))
+    const bool rulesAppended =
+        cut_.blankCut ||
+        needsSuffix(std::string_view(text_).substr(0, cut_.length), suffix);
+    const NameShape rules{cut_.length, rulesAppended ? suffix : "", true};
+    if (tryName_({cut_.length,
+                  rulesAppended ? appendedEnding : asItStandsEnding,
+                  rulesPaging_}))
       return true;
     for (const Part &part : parts()) {
-      if (part.end + added > MaxNameLength)
+      if (part.end + appendedEnding.size() > MaxNameLength)
         continue;
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
-      NameShape asItStands{part.end, {}, part.paging};
       if (endsIn(text_, part.end, suffix) &&
-          !sameName(text_, asItStands, rules) && tryName_(pack(asItStands)))
+          !sameName(text_, {part.end, {}, true}, rules) &&
+          tryName_({part.end, asItStandsEnding, part.paging}))
         return true;
-      NameShape appended{part.end, suffix, part.paging};
-      if (!sameName(text_, appended, rules) && tryName_(pack(appended)))
+      // With one part and the rules' name appended to, that is this name.
+      if (rulesAppended && part.end == cut_.length)
+        continue;
+      if (!sameName(text_, {part.end, suffix, true}, rules) &&
+          tryName_({part.end, appendedEnding, part.paging}))
         return true;
     }
     return false;
@@ -274,24 +251,38 @@ private:
     bool paging;
   };
 
-  /// The parts, longest first, with no bound of an ending's: that is
-  /// applied for each ending.
+  /// The parts, longest first: the whole text, then up to each blank
+  /// from the last one back, with the paging that goes with each. None
+  /// longer than a name can be; an ending's bound is applied for each.
   const std::vector<Part> &parts() {
     if (!partsFound_) {
       partsFound_ = true;
-      forEachPart(command_, 0,
-                  [&](std::string_view part, std::string_view, bool paging) {
-                    parts_.push_back({part.size(), paging});
-                    return false;
-                  });
+      // The blanks found forwards, as the library searches fast only that
+      // way: counted first, so that the parts take one allocation and go
+      // in longest first.
+      std::size_t count = 1;
+      for (std::size_t blank = text_.find(Blank);
+           blank != std::string::npos && blank <= MaxNameLength;
+           blank = text_.find(Blank, blank + 1))
+        count += blank > 0;
+      parts_.resize(count);
+      auto next = parts_.rbegin();
+      for (std::size_t blank = text_.find(Blank);
+           blank != std::string::npos && blank <= MaxNameLength;
+           blank = text_.find(Blank, blank + 1))
+        if (blank > 0)
+          *next++ = {blank, pagingFor(lastSwitch_, blank)};
+      if (text_.size() <= MaxNameLength)
+        *next++ = {text_.size(), pagingFor(lastSwitch_, text_.size())};
+      parts_.erase(parts_.begin(), next.base());
     }
     return parts_;
   }
 
-  const CommandText &command_;
   const std::string &text_;
   const TryName &tryName_;
   const Cut cut_;
+  const std::size_t lastSwitch_;
   const bool rulesPaging_;
   std::vector<Part> parts_;
   bool partsFound_ = false;
