@@ -45,8 +45,9 @@ namespace {
 /// The names of a listing, each ended by a NUL.
 std::vector<std::string_view> split(std::string_view all) {
   std::vector<std::string_view> names;
-  // Room for names of a dozen bytes: most folders' are about as long.
-  names.reserve(all.size() / 12 + 1);
+  // Room for names of seven bytes and their NULs, and for "." and "..":
+  // most folders' are longer, so this is one allocation.
+  names.reserve(all.size() / 8 + 2);
   for (std::size_t start = 0; start < all.size();) {
     std::size_t end = all.find('\0', start);
     if (end == std::string_view::npos)

@@ -27,11 +27,10 @@ public:
          slash = text_.find('/', slash + 1))
       ++slashes;
     starts_.reserve(slashes + 1);
-    starts_.push_back(0);
+    starts_.push_back({0, NoFolder});
     for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
          slash = text_.find('/', slash + 1))
-      starts_.push_back(slash + 1);
-    folderAt_.assign(starts_.size(), NoFolder);
+      starts_.push_back({slash + 1, NoFolder});
     // A name has a folder or two, seldom more.
     folders_.reserve(2);
   }
@@ -43,6 +42,23 @@ public:
       return false;
     Folder &folder = folderOf(name.length);
     return mayHold(folder, folder.start, name.length, name.suffix);
+  }
+
+  /// False where no name of the first `length` characters and `added`
+  /// more can be there: its folder is missing or has no entry that long.
+  bool mayHaveLength(std::size_t length, std::size_t added) {
+    if (length + added > MaxNameLength)
+      return false;
+    Folder &folder = folderOf(length);
+    switch (folder.view.state) {
+    case FolderView::State::Missing:
+      return false;
+    case FolderView::State::Unlisted:
+      return true;
+    case FolderView::State::Listed:
+      break;
+    }
+    return folder.view.entries->mayHaveLength(length - folder.start + added);
   }
 
 private:
@@ -75,14 +91,17 @@ private:
   /// last "/" before its end.
   std::size_t startIndexOf(std::size_t length) const {
     return static_cast<std::size_t>(
-        std::upper_bound(starts_.begin(), starts_.end(), length) -
+        std::upper_bound(starts_.begin(), starts_.end(), length,
+                         [](std::size_t end, const Start &start) {
+                           return end < start.at;
+                         }) -
         starts_.begin() - 1);
   }
 
   Folder &folderOf(std::size_t length) {
     std::size_t index = startIndexOf(length);
-    std::size_t start = starts_[index];
-    std::size_t &at = folderAt_[index];
+    std::size_t start = starts_[index].at;
+    std::size_t &at = starts_[index].folder;
     if (at == NoFolder) {
       FolderView view =
           isMissing(start)
@@ -102,20 +121,25 @@ private:
       return false;
     std::size_t end = start - 1; // its "/"
     std::size_t parentIndex = startIndexOf(end);
-    std::size_t from = starts_[parentIndex];
+    std::size_t from = starts_[parentIndex].at;
+    std::size_t parent = starts_[parentIndex].folder;
     std::string_view name = text_.substr(from, end - from);
     // These stand for no entry of their own; the finder knows them.
-    if (name.empty() || name == "." || name == ".." ||
-        folderAt_[parentIndex] == NoFolder)
+    if (name.empty() || name == "." || name == ".." || parent == NoFolder)
       return false;
-    return !mayHold(folders_[folderAt_[parentIndex]], from, end, {});
+    return !mayHold(folders_[parent], from, end, {});
   }
 
   std::string_view text_;
   std::string_view typed_;
   ImageFileFinder &finder_;
-  std::vector<std::size_t> starts_;   // ascending
-  std::vector<std::size_t> folderAt_; // by start, in folders_ once looked at
+  /// Where a folder starts in the text, and the folder in folders_ once
+  /// it is looked at.
+  struct Start {
+    std::size_t at;
+    std::size_t folder;
+  };
+  std::vector<Start> starts_; // ascending
   std::vector<Folder> folders_;
 };
 
@@ -130,30 +154,44 @@ std::optional<OpenedImage> openImage(const CommandText &command,
     return OpenedImage{ImageSet(std::move(source), options.imageName),
                        options.imageName, options.pagingEnabled};
   NameSearch search(command, finder);
-  std::string rulesName, typedName;
-  std::optional<OpenedImage> opened;
-  bool first = true;
-  forEachNameToTry(command, [&](const NameShape &name) {
-    // The first name is the rules' own, tried already; its folder is looked
-    // at first, since the folders of longer parts are found in it.
-    if (first) {
-      first = false;
-      search.mayExist(name);
-      return false;
+  // What the names tried share, reached through one reference: a callback
+  // that holds no more than that is kept without an allocation.
+  struct Trial {
+    const CommandText &command;
+    std::string_view triedName;
+    NameSearch &search;
+    ImageFileFinder &finder;
+    std::string rulesName, typedName;
+    std::optional<OpenedImage> opened;
+
+    bool tryName(const NameShape &name) {
+      // The rules' name was tried already.
+      if (name.length + name.suffix.size() == triedName.size() &&
+          triedName.substr(name.length) == name.suffix &&
+          triedName.substr(0, name.length) ==
+              std::string_view(command.rulesText).substr(0, name.length))
+        return false;
+      if (!search.mayExist(name))
+        return false;
+      rulesName.assign(command.rulesText, 0, name.length).append(name.suffix);
+      typedName.assign(command.typedText, 0, name.length).append(name.suffix);
+      // A file found ends the search, whatever it holds; a folder of that
+      // name, or one that will not open, does not.
+      auto source = finder.open(rulesName, typedName);
+      if (source)
+        opened.emplace(OpenedImage{ImageSet(std::move(source), rulesName),
+                                   rulesName, name.pagingEnabled});
+      return opened.has_value();
     }
-    if (!search.mayExist(name))
-      return false;
-    rulesName.assign(command.rulesText, 0, name.length).append(name.suffix);
-    typedName.assign(command.typedText, 0, name.length).append(name.suffix);
-    // A file found ends the search, whatever it holds; a folder of that
-    // name, or one that will not open, does not.
-    auto source = finder.open(rulesName, typedName);
-    if (source)
-      opened.emplace(OpenedImage{ImageSet(std::move(source), rulesName),
-                                 rulesName, name.pagingEnabled});
-    return opened.has_value();
-  });
-  return opened;
+  } trial{command, options.imageName, search, finder, {}, {}, {}};
+  // The rules' name is the first asked of, so its folder is looked at
+  // first: the folders of longer parts are found in it.
+  forEachNameToTry(
+      command, [&trial](const NameShape &name) { return trial.tryName(name); },
+      [&search](std::size_t length, std::size_t added) {
+        return search.mayHaveLength(length, added);
+      });
+  return std::move(trial.opened);
 }
 
 } // namespace tvx

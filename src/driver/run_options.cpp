@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace tvx {
 namespace {
@@ -193,10 +194,12 @@ namespace {
 class NameRounds {
 public:
   using TryName = std::function<bool(const NameShape &)>;
+  using MayBe = std::function<bool(std::size_t, std::size_t)>;
 
-  NameRounds(const CommandText &command, const TryName &tryName)
-      : text_(command.rulesText), tryName_(tryName), cut_(cutOf(text_)),
-        lastSwitch_(lastSwitchOf(text_)),
+  NameRounds(const CommandText &command, const TryName &tryName,
+             const MayBe &mayBe)
+      : text_(command.rulesText), tryName_(tryName), mayBe_(mayBe),
+        cut_(cutOf(text_)), lastSwitch_(lastSwitchOf(text_)),
         rulesPaging_(pagingFor(lastSwitch_, cut_.length)) {}
 
   /// The rules' name and then the parts with `suffix`; where `packed` is
@@ -213,23 +216,26 @@ public:
         cut_.blankCut ||
         needsSuffix(std::string_view(text_).substr(0, cut_.length), suffix);
     const NameShape rules{cut_.length, rulesAppended ? suffix : "", true};
-    if (tryName_({cut_.length,
-                  rulesAppended ? appendedEnding : asItStandsEnding,
-                  rulesPaging_}))
+    const std::string_view rulesEnding =
+        rulesAppended ? appendedEnding : asItStandsEnding;
+    if (mayBe(rulesMayBe_, cut_.length, rulesEnding.size()) &&
+        tryName_({cut_.length, rulesEnding, rulesPaging_}))
       return true;
-    for (const Part &part : parts()) {
+    for (Part &part : parts()) {
       if (part.end + appendedEnding.size() > MaxNameLength)
         continue;
       // As it stands where it ends in the suffix, then with it appended;
       // the rules' name was tried already.
       if (endsIn(text_, part.end, suffix) &&
+          mayBe(part.mayBe, part.end, asItStandsEnding.size()) &&
           !sameName(text_, {part.end, {}, true}, rules) &&
           tryName_({part.end, asItStandsEnding, part.paging}))
         return true;
       // With one part and the rules' name appended to, that is this name.
       if (rulesAppended && part.end == cut_.length)
         continue;
-      if (!sameName(text_, {part.end, suffix, true}, rules) &&
+      if (mayBe(part.mayBe, part.end, appendedEnding.size()) &&
+          !sameName(text_, {part.end, suffix, true}, rules) &&
           tryName_({part.end, appendedEnding, part.paging}))
         return true;
     }
@@ -238,23 +244,42 @@ public:
 
   /// The parts that end in the packing ending, as they stand.
   bool packedAsTheyStand() {
-    for (const Part &part : parts())
+    for (Part &part : parts())
       if (endsIn(text_, part.end, PackingEnding) &&
+          mayBe(part.mayBe, part.end, 0) &&
           tryName_({part.end, {}, part.paging}))
         return true;
     return false;
   }
 
 private:
+  /// What `mayBe_` said of names of one leading part with so many
+  /// characters added, for the few numbers an ending can add.
+  enum class Answer : std::uint8_t { NotAsked, No, Yes };
+  static constexpr std::size_t LongestAdded = 15;
+  using Answers = std::array<Answer, LongestAdded + 1>;
+
   struct Part {
     std::size_t end;
     bool paging;
+    Answers mayBe{};
   };
+
+  bool mayBe(Answers &answers, std::size_t length, std::size_t added) {
+    if (!mayBe_)
+      return true;
+    if (added > LongestAdded)
+      return mayBe_(length, added);
+    Answer &answer = answers[added];
+    if (answer == Answer::NotAsked)
+      answer = mayBe_(length, added) ? Answer::Yes : Answer::No;
+    return answer == Answer::Yes;
+  }
 
   /// The parts, longest first: the whole text, then up to each blank
   /// from the last one back, with the paging that goes with each. None
   /// longer than a name can be; an ending's bound is applied for each.
-  const std::vector<Part> &parts() {
+  std::vector<Part> &parts() {
     if (!partsFound_) {
       partsFound_ = true;
       // The blanks found forwards, as the library searches fast only that
@@ -281,18 +306,22 @@ private:
 
   const std::string &text_;
   const TryName &tryName_;
+  const MayBe &mayBe_;
   const Cut cut_;
   const std::size_t lastSwitch_;
   const bool rulesPaging_;
+  Answers rulesMayBe_{};
   std::vector<Part> parts_;
   bool partsFound_ = false;
 };
 
 } // namespace
 
-bool forEachNameToTry(const CommandText &command,
-                      const std::function<bool(const NameShape &)> &tryName) {
-  NameRounds rounds(command, tryName);
+bool forEachNameToTry(
+    const CommandText &command,
+    const std::function<bool(const NameShape &)> &tryName,
+    const std::function<bool(std::size_t, std::size_t)> &mayBe) {
+  NameRounds rounds(command, tryName, mayBe);
   for (std::string_view suffix : ImageSuffixes)
     if (rounds.round(suffix))
       return true;

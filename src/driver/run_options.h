@@ -65,8 +65,15 @@ struct NameShape {
 /// ".TAR", ".TGZ" and ".TAR.GZ". The first is the rules' name with ".D64".
 /// Each is made as it is tried, and none after `tryName` says true: a name
 /// found early costs none of the rest. Whether one was.
+///
+/// Where `mayBe` is given, it says whether any name made of the first
+/// `length` characters and `added` more may be there at all; the names it
+/// rules out are not offered to `tryName`, and it is asked once for each
+/// such pair, however many endings of that length there are.
 bool forEachNameToTry(const CommandText &command,
-                      const std::function<bool(const NameShape &)> &tryName);
+                      const std::function<bool(const NameShape &)> &tryName,
+                      const std::function<bool(std::size_t length,
+                                               std::size_t added)> &mayBe = {});
 /// All of them.
 std::vector<NameShape> namesToTry(const CommandText &command);
 
