@@ -78,13 +78,22 @@ bool pagingFor(std::size_t lastSwitch, std::size_t nameSourceLength) {
          lastSwitch + NoPagingSwitch.size() <= nameSourceLength;
 }
 
+/// Whether the first `length` characters of `text` end in `suffix`: a few
+/// bytes compared where they stand.
+bool endsIn(std::string_view text, std::size_t length,
+            std::string_view suffix) {
+  if (length < suffix.size())
+    return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (text[length - suffix.size() + i] != suffix[i])
+      return false;
+  return true;
+}
+
 /// Three characters are looked at, not four with the dot.
 /// An ending of more parts (".D64.GZ") is looked at as far as it goes.
 bool needsSuffix(std::string_view name, std::string_view suffix) {
-  std::size_t looked = suffix.size() - 1;
-  std::string_view tail =
-      name.size() > looked ? name.substr(name.size() - looked) : name;
-  return tail != suffix.substr(1);
+  return !endsIn(name, name.size(), suffix.substr(1));
 }
 
 } // namespace
@@ -155,18 +164,6 @@ RunOptions parseCommandLine(const CommandText &command,
 }
 
 namespace {
-
-/// Whether the first `length` characters of `text` end in `suffix`: a few
-/// bytes compared where they stand.
-bool endsIn(std::string_view text, std::size_t length,
-            std::string_view suffix) {
-  if (length < suffix.size())
-    return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (text[length - suffix.size() + i] != suffix[i])
-      return false;
-  return true;
-}
 
 /// Whether two names of the text are the same name: both begin with the
 /// text, so only what the shorter part leaves to its suffix is compared.
@@ -279,27 +276,32 @@ private:
   /// The parts, longest first: the whole text, then up to each blank
   /// from the last one back, with the paging that goes with each. None
   /// longer than a name can be; an ending's bound is applied for each.
-  std::vector<Part> &parts() {
+  std::span<Part> parts() {
     if (!partsFound_) {
       partsFound_ = true;
       // The blanks found forwards, as the library searches fast only that
-      // way: counted first, so that the parts take one allocation and go
-      // in longest first.
+      // way: counted first, so that the parts take one place, on the heap
+      // only where they are many, and go in longest first.
       std::size_t count = 1;
       for (std::size_t blank = text_.find(Blank);
            blank != std::string::npos && blank <= MaxNameLength;
            blank = text_.find(Blank, blank + 1))
         count += blank > 0;
-      parts_.resize(count);
-      auto next = parts_.rbegin();
+      std::span<Part> room(fewParts_);
+      if (count > fewParts_.size()) {
+        manyParts_.resize(count);
+        room = manyParts_;
+      }
+      room = room.first(count);
+      std::size_t left = count;
       for (std::size_t blank = text_.find(Blank);
            blank != std::string::npos && blank <= MaxNameLength;
            blank = text_.find(Blank, blank + 1))
         if (blank > 0)
-          *next++ = {blank, pagingFor(lastSwitch_, blank)};
+          room[--left] = {blank, pagingFor(lastSwitch_, blank)};
       if (text_.size() <= MaxNameLength)
-        *next++ = {text_.size(), pagingFor(lastSwitch_, text_.size())};
-      parts_.erase(parts_.begin(), next.base());
+        room[--left] = {text_.size(), pagingFor(lastSwitch_, text_.size())};
+      parts_ = room.subspan(left);
     }
     return parts_;
   }
@@ -311,7 +313,10 @@ private:
   const std::size_t lastSwitch_;
   const bool rulesPaging_;
   Answers rulesMayBe_{};
-  std::vector<Part> parts_;
+  // A text has a part or two, seldom more than four.
+  std::array<Part, 4> fewParts_{};
+  std::vector<Part> manyParts_;
+  std::span<Part> parts_;
   bool partsFound_ = false;
 };
 

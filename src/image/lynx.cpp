@@ -51,14 +51,6 @@ std::optional<Number> numberAt(std::span<const std::uint8_t> line,
   return Number{value, i};
 }
 
-/// A number line: blanks, 1 to 5 digits, blanks, and nothing else.
-std::optional<std::uint32_t> numberLine(std::span<const std::uint8_t> line) {
-  std::optional<Number> number = numberAt(line, MostNumberDigits);
-  if (!number || number->end != line.size())
-    return std::nullopt;
-  return number->value;
-}
-
 bool holdsSignature(std::span<const std::uint8_t> text) {
   return std::search(text.begin(), text.end(), Signature.begin(),
                      Signature.end(), [](std::uint8_t byte, char letter) {
@@ -66,29 +58,87 @@ bool holdsSignature(std::span<const std::uint8_t> text) {
                      }) != text.end();
 }
 
-/// The directory's lines, from its start to the end of its area.
-class Lines {
+/// The directory's lines, read in place from its area: each number is
+/// read as its line is walked, so that most bytes are looked at once.
+class EntryCursor {
 public:
-  Lines(std::span<const std::uint8_t> area, std::size_t from)
-      : area_(area), at_(from) {}
-  /// The next line without its CR; none past the area's last CR.
-  std::optional<std::span<const std::uint8_t>> next() {
-    if (at_ >= area_.size())
-      return std::nullopt;
+  EntryCursor(std::span<const std::uint8_t> area, std::size_t from)
+      : start_(area.data()), at_(start_ + std::min(from, area.size())),
+        end_(start_ + area.size()) {}
+
+  /// Where the next line starts, from the area's start.
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - start_); }
+
+  /// A line of at most `most` bytes without its CR; none where it is
+  /// longer or has no CR before the area ends.
+  std::optional<std::span<const std::uint8_t>> line(std::size_t most) {
+    std::size_t within =
+        std::min(static_cast<std::size_t>(end_ - at_), most + 1);
     // The library's search for one byte is the fastest there is.
-    const void *cr = std::memchr(area_.data() + at_, Cr, area_.size() - at_);
+    const auto *cr =
+        static_cast<const std::uint8_t *>(std::memchr(at_, Cr, within));
     if (!cr)
       return std::nullopt;
-    std::size_t end = static_cast<std::size_t>(
-        static_cast<const std::uint8_t *>(cr) - area_.data());
-    std::span<const std::uint8_t> line = area_.subspan(at_, end - at_);
-    at_ = end + 1;
-    return line;
+    std::span<const std::uint8_t> found(at_, cr);
+    at_ = cr + 1;
+    return found;
+  }
+
+  /// Passes a line whatever it holds; where it has no CR, nothing is left
+  /// and false is said.
+  bool passLine() {
+    const auto *cr = static_cast<const std::uint8_t *>(
+        std::memchr(at_, Cr, static_cast<std::size_t>(end_ - at_)));
+    at_ = cr ? cr + 1 : end_;
+    return cr != nullptr;
+  }
+
+  /// A number line: blanks, 1 to 5 digits, blanks, and its CR.
+  std::optional<std::uint32_t> numberLine() {
+    const std::uint8_t *p = at_;
+    while (p != end_ && *p == Blank)
+      ++p;
+    const std::uint8_t *digits = p;
+    std::uint32_t value = 0;
+    while (p != end_ && static_cast<std::uint8_t>(*p - '0') <= 9 &&
+           p - digits < static_cast<std::ptrdiff_t>(MostNumberDigits)) {
+      value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+      ++p;
+    }
+    if (p == digits)
+      return std::nullopt;
+    while (p != end_ && *p == Blank)
+      ++p;
+    if (p == end_ || *p != Cr)
+      return std::nullopt;
+    at_ = p + 1;
+    return value;
+  }
+
+  /// A type line's first byte that is no blank; none where the line has
+  /// none, or no CR.
+  std::optional<std::uint8_t> typeLetter() {
+    const std::uint8_t *p = at_;
+    while (p != end_ && *p == Blank)
+      ++p;
+    if (p == end_ || *p == Cr)
+      return std::nullopt;
+    const std::uint8_t letter = *p;
+    // Mostly the letter is all the line holds.
+    if (end_ - p >= 2 && p[1] == Cr) {
+      at_ = p + 2;
+      return letter;
+    }
+    at_ = p;
+    if (!passLine())
+      return std::nullopt;
+    return letter;
   }
 
 private:
-  std::span<const std::uint8_t> area_;
-  std::size_t at_;
+  const std::uint8_t *start_;
+  const std::uint8_t *at_;
+  const std::uint8_t *end_;
 };
 
 /// The directory: its area read whole, the lines after its header and
@@ -167,16 +217,12 @@ std::optional<Directory> readDirectory(ByteSource &bytes) {
   }
   const std::size_t headerEnd =
       at + static_cast<std::size_t>(cr - within.begin()) + 1;
-  Lines lines(first.bytes(), headerEnd);
-  std::optional<std::span<const std::uint8_t>> countLine = lines.next();
-  std::optional<std::uint32_t> count;
-  if (countLine)
-    count = numberLine(*countLine);
+  EntryCursor lines(first.bytes(), headerEnd);
+  std::optional<std::uint32_t> count = lines.numberLine();
   if (!count)
     return std::nullopt;
   directory.count = *count;
-  directory.entriesAt =
-      headerEnd + countLine->size() + 1; // after the count line's CR
+  directory.entriesAt = lines.offset(); // after the count line's CR
   return directory;
 }
 
@@ -186,7 +232,7 @@ public:
       : EntrySource(std::move(file)) {
     directory_ = readDirectory(bytes());
     if (directory_)
-      lines_.emplace(directory_->area.bytes(), directory_->entriesAt);
+      cursor_.emplace(directory_->area.bytes(), directory_->entriesAt);
   }
 
   bool next(DirectoryEntry &entry) override {
@@ -194,23 +240,22 @@ public:
       return false;
     // The name, its blocks and its type: where one is missing or not of
     // its form, the listing ends.
-    std::optional<std::span<const std::uint8_t>> name = lines_->next();
-    std::optional<std::span<const std::uint8_t>> blocks = lines_->next();
-    std::optional<std::span<const std::uint8_t>> type = lines_->next();
-    if (!name || name->size() > LongestName || !blocks || !type)
+    std::optional<std::span<const std::uint8_t>> name =
+        cursor_->line(LongestName);
+    if (!name)
       return end();
-    std::optional<std::uint32_t> count = numberLine(*blocks);
-    auto letter = std::find_if(type->begin(), type->end(),
-                               [](std::uint8_t b) { return b != Blank; });
-    std::string_view text =
-        letter == type->end() ? std::string_view() : typeTextOfLetter(*letter);
-    if (!count || text.empty())
+    std::optional<std::uint32_t> count = cursor_->numberLine();
+    if (!count)
+      return end();
+    std::optional<std::uint8_t> letter = cursor_->typeLetter();
+    std::string_view text = letter ? typeTextOfLetter(*letter) : "";
+    if (text.empty())
       return end();
     // The last block's use, and before it a record's size: a missing last
     // line does not matter.
-    lines_->next();
+    cursor_->passLine();
     if ((*letter & ~0x20u) == RelativeLetter)
-      lines_->next();
+      cursor_->passLine();
     decodeShortName(*name, entry);
     entry.typeText = text;
     entry.blockCount =
@@ -226,7 +271,7 @@ private:
   }
 
   std::optional<Directory> directory_;
-  std::optional<Lines> lines_;
+  std::optional<EntryCursor> cursor_;
   std::uint32_t listed_ = 0;
 };
 
