@@ -58,8 +58,17 @@ constexpr std::array<std::int16_t, 1024> buildByteTable() {
 constexpr std::array<std::int16_t, 1024> GcrByteTable = buildByteTable();
 
 constexpr unsigned BitsPerGcrByte = 2 * QuintetBits;
+constexpr unsigned TenBits = (1u << BitsPerGcrByte) - 1;
+// GCR bytes decoded from one 64-bit window: 50 bits, which the 57 from any
+// bit of its first byte on hold.
+constexpr unsigned WindowGcrBytes = 5;
+constexpr unsigned WindowBits = 64;
 constexpr std::uint8_t AllOnes = 0xFF;
 constexpr std::size_t WordBytes = 8;
+// Bytes before a stretch that its window holds too: more than the ones of
+// a run too short for a sync fill.
+constexpr std::size_t LookBack = 2;
+constexpr std::uint64_t LookBackMask = 0xFFFF;
 
 /// Eight bytes from `at` as one number, the first byte highest: the bits in
 /// the order they pass the head.
@@ -109,22 +118,25 @@ public:
     const std::size_t size = bytes_.size();
     for (std::size_t i = 0; i < size; ++i) {
       std::uint8_t byte = bytes_[i];
-      // A stretch with no sync in it, and none that runs into it (the ones
-      // from before and those the stretch starts with, which may pass its
-      // first byte), is passed by a word at a time; the ones it ends with
-      // are counted from its last bytes, which hold fewer than a sync's.
-      while (i + WordBytes <= size) {
-        std::uint64_t word = bitsFrom(bytes_.data() + i);
-        if (ones + static_cast<std::size_t>(std::countl_one(word)) >=
-                SyncBits ||
-            holdsSync(word))
-          break;
-        // Without a sync in it, the word ends with fewer ones than one:
-        // they are all the next byte's run can start from.
-        ones = static_cast<std::size_t>(std::countr_one(word));
-        i += WordBytes;
-        if (i >= size)
-          return starts;
+      // A stretch with no sync in it is passed six bytes at a time, each
+      // looked at in a window with the two bytes before it: a run of ones
+      // long enough for a sync that ends in the six either lies in the
+      // window or fills the two, so a window without a sync has no block
+      // start in its last six bytes. Inside a sync it is not tried: the
+      // window would find that sync again.
+      if (i >= LookBack && ones < SyncBits) {
+        while (i + WordBytes - LookBack <= size) {
+          std::uint64_t window = bitsFrom(bytes_.data() + i - LookBack);
+          if (holdsSync(window))
+            break;
+          i += WordBytes - LookBack;
+          if (i >= size)
+            return starts;
+          // The ones the window ends with: fewer than a sync's, so all of
+          // them lie in its last two bytes, which come before the next.
+          ones =
+              static_cast<std::size_t>(std::countr_one(window & LookBackMask));
+        }
         byte = bytes_[i];
       }
       if (byte == AllOnes) {
@@ -146,23 +158,26 @@ public:
   /// code stands for no nibble.
   bool decode(std::size_t start, std::span<std::uint8_t> out) const {
     std::size_t bit = start % count_;
-    // Most blocks lie within the data: read them without going round, four
+    // Most blocks lie within the data: read them without going round, five
     // bytes from one 64-bit window while eight bytes of data are left.
     if (bit / 8 + out.size() * BitsPerGcrByte / 8 + 8 <= bytes_.size()) {
       const std::uint8_t *data = bytes_.data();
+      std::uint8_t *to = out.data();
       std::size_t done = 0;
       // A code for no nibble is looked for once, at the end: every value
       // is or'ed into one, whose sign is set by any NoByte.
       std::int16_t any = 0;
-      for (; done + 4 <= out.size(); done += 4) {
-        std::uint64_t forty = bitsFrom(data + bit / 8) >> (24 - bit % 8);
-        for (unsigned k = 0; k < 4; ++k) {
+      for (; done + WindowGcrBytes <= out.size(); done += WindowGcrBytes) {
+        // The window's first bit highest: the 57 bits from `bit` on.
+        std::uint64_t window = bitsFrom(data + bit / 8) << bit % 8;
+        for (unsigned k = 0; k < WindowGcrBytes; ++k) {
           std::int16_t value =
-              GcrByteTable[forty >> (3 - k) * BitsPerGcrByte & 0x3FF];
+              GcrByteTable[window >> (WindowBits - (k + 1) * BitsPerGcrByte) &
+                           TenBits];
           any = static_cast<std::int16_t>(any | value);
-          out[done + k] = static_cast<std::uint8_t>(value);
+          to[done + k] = static_cast<std::uint8_t>(value);
         }
-        bit += 4 * BitsPerGcrByte;
+        bit += WindowGcrBytes * BitsPerGcrByte;
       }
       if (any < 0)
         return false;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace tvx {
@@ -147,6 +148,123 @@ TEST(G64, DamageAndBounds) {
     Sectors missing = missingSectors(file, d64, othersIntact);
     EXPECT_EQ(missing, c.missing);
     EXPECT_TRUE(othersIntact);
+  }
+}
+
+/// The bytes of one track of a G64 file as the builder lays it out.
+std::vector<std::uint8_t> trackOf(const std::vector<std::uint8_t> &g64,
+                                  unsigned track) {
+  constexpr std::size_t TableAt = 12, EntrySize = 4;
+  std::size_t offset = little32(
+      std::span(g64).subspan(TableAt + EntrySize * 2 * (track - 1), EntrySize));
+  std::size_t length = little16(std::span(g64).subspan(offset, 2));
+  return {g64.begin() + static_cast<std::ptrdiff_t>(offset + 2),
+          g64.begin() + static_cast<std::ptrdiff_t>(offset + 2 + length)};
+}
+
+/// The track decoded a second way, a bit at a time round the track: a
+/// block starts at each 0 bit after ten 1 bits or more; a header block's
+/// data block is the block after it.
+TrackSectors decodedBitByBit(const std::vector<std::uint8_t> &bytes,
+                             unsigned track, unsigned sectors) {
+  constexpr std::uint8_t Codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F,
+                                      0x16, 0x17, 0x09, 0x19, 0x1A, 0x1B,
+                                      0x0D, 0x1D, 0x1E, 0x15};
+  const std::size_t n = bytes.size() * 8;
+  auto bit = [&](std::size_t i) {
+    i %= n;
+    return static_cast<unsigned>(bytes[i / 8] >> (7 - i % 8) & 1);
+  };
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool afterSync = bit(i) == 0u;
+    for (std::size_t k = 1; k <= 10 && afterSync; ++k)
+      afterSync = bit(i + n - k) == 1u;
+    if (afterSync)
+      starts.push_back(i);
+  }
+  auto decode = [&](std::size_t from, std::size_t count,
+                    std::vector<std::uint8_t> &out) {
+    out.clear();
+    for (std::size_t b = 0; b < 2 * count; ++b) {
+      unsigned code = 0;
+      for (unsigned k = 0; k < 5; ++k)
+        code = code << 1 | bit(from + 5 * b + k);
+      const std::uint8_t *found = std::find(Codes, Codes + 16, code);
+      if (found == Codes + 16)
+        return false;
+      auto nibble = static_cast<std::uint8_t>(found - Codes);
+      if (b % 2 == 0)
+        out.push_back(static_cast<std::uint8_t>(nibble << 4));
+      else
+        out.back() = static_cast<std::uint8_t>(out.back() | nibble);
+    }
+    return true;
+  };
+  TrackSectors found;
+  std::vector<bool> tried(found.size());
+  std::vector<std::uint8_t> header, block;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (!decode(starts[i], 6, header) || header[0] != 0x08 ||
+        header[3] != track || header[2] >= sectors || tried[header[2]])
+      continue;
+    tried[header[2]] = true;
+    if (!decode(starts[(i + 1) % starts.size()], 257, block) ||
+        block[0] != 0x07)
+      continue;
+    SectorBytes &out = found[header[2]].emplace();
+    std::copy(block.begin() + 1, block.end(), out.begin());
+  }
+  return found;
+}
+
+// Runs of ones of every length about a sync's, zeros and noise written over
+// a track at random bits, and the whole turned round by a random number of
+// bits: the decoder finds the blocks a bit-by-bit walk finds.
+TEST(G64, DecodesAsABitByBitWalkDoesWhateverTheTrackHolds) {
+  const std::vector<std::uint8_t> d64 = markedD64();
+  const std::vector<std::uint8_t> intact =
+      trackOf(G64Builder(d64).syncBits(10).build(), 18);
+  std::mt19937 random(18);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> bytes = intact;
+    const std::size_t n = bytes.size() * 8;
+    auto setBit = [&](std::size_t i, bool one) {
+      i %= n;
+      auto mask = static_cast<std::uint8_t>(0x80 >> i % 8);
+      bytes[i / 8] = static_cast<std::uint8_t>(one ? bytes[i / 8] | mask
+                                                   : bytes[i / 8] & ~mask);
+    };
+    int edits = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int e = 0; e < edits; ++e) {
+      std::size_t at = random() % n;
+      std::size_t length = 6 + random() % 10;
+      switch (random() % 3) {
+      case 0: // a run of ones, a 0 after it
+        for (std::size_t k = 0; k < length; ++k)
+          setBit(at + k, true);
+        setBit(at + length, false);
+        break;
+      case 1:
+        for (std::size_t k = 0; k < length; ++k)
+          setBit(at + k, false);
+        break;
+      default:
+        for (std::size_t k = 0; k < 8 * length; ++k)
+          setBit(at + k, random() % 2 != 0);
+      }
+    }
+    // Turned round by whole bytes and then bits.
+    std::size_t turn = random() % n;
+    std::vector<std::uint8_t> turned(bytes.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t from = (i + turn) % n;
+      if (bytes[from / 8] >> (7 - from % 8) & 1)
+        turned[i / 8] =
+            static_cast<std::uint8_t>(turned[i / 8] | 0x80 >> i % 8);
+    }
+    EXPECT_EQ(decodeGcrTrack(turned, 18, 19), decodedBitByBit(turned, 18, 19));
   }
 }
 
