@@ -98,25 +98,19 @@ public:
       : bytes_(bytes), count_(bytes.size() * 8) {}
   std::size_t count() const { return count_; }
 
-  /// Where blocks start: at the first 0 bit after each sync, in order from
-  /// the start of the data. A sync may run round the end. A byte at a time:
-  /// the 1 bits that run into a byte from before are its leading ones, and
-  /// those that run on out of it its trailing ones; a run that starts and
-  /// ends inside one byte is too short to be a sync.
-  std::vector<std::size_t> blockStarts() const {
-    std::vector<std::size_t> starts;
-    // Two blocks a sector, and room to spare.
-    starts.reserve(64);
-    std::size_t ones = 0; // the 1 bits just before the byte in hand
-    for (std::size_t i = bytes_.size(); i-- > 0;) {
-      ones += static_cast<std::size_t>(std::countr_one(bytes_[i]));
-      if (bytes_[i] != AllOnes)
-        break;
-    }
-    if (ones >= count_)
-      return starts; // all ones: one endless sync, no block
+  /// The first block start at bit `from` or after it, up to the end of the
+  /// data; none where there is none. A block starts at the first 0 bit
+  /// after each sync, which may run round the end. A byte at a time: the 1
+  /// bits that run into a byte from before are its leading ones, and those
+  /// that run on out of it its trailing ones; a run that starts and ends
+  /// inside one byte is too short to be a sync, so a byte holds at most one
+  /// block start, after its leading ones.
+  std::optional<std::size_t> startFrom(std::size_t from) const {
     const std::size_t size = bytes_.size();
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t ones = onesBefore(from / 8);
+    if (ones >= count_)
+      return std::nullopt; // all ones: one endless sync, no block
+    for (std::size_t i = from / 8; i < size; ++i) {
       std::uint8_t byte = bytes_[i];
       // A stretch with no sync in it is passed six bytes at a time, each
       // looked at in a window with the two bytes before it: a run of ones
@@ -131,7 +125,7 @@ public:
             break;
           i += WordBytes - LookBack;
           if (i >= size)
-            return starts;
+            return std::nullopt;
           // The ones the window ends with: fewer than a sync's, so all of
           // them lie in its last two bytes, which come before the next.
           ones =
@@ -146,12 +140,12 @@ public:
       // A byte that is not all ones has at most seven leading ones.
       if (ones + 7 >= SyncBits) {
         auto leading = static_cast<std::size_t>(std::countl_one(byte));
-        if (ones + leading >= SyncBits)
-          starts.push_back(8 * i + leading);
+        if (ones + leading >= SyncBits && 8 * i + leading >= from)
+          return 8 * i + leading;
       }
       ones = static_cast<std::size_t>(std::countr_one(byte));
     }
-    return starts;
+    return std::nullopt;
   }
 
   /// `out.size()` bytes decoded from bit `start` on; false where a 5-bit
@@ -204,6 +198,23 @@ public:
   }
 
 private:
+  /// The 1 bits just before byte `at`, as many as tell whether a sync
+  /// runs into it: before the first byte, those the data ends with.
+  std::size_t onesBefore(std::size_t at) const {
+    std::size_t ones = 0;
+    for (std::size_t i = at; i-- > 0;) {
+      ones += static_cast<std::size_t>(std::countr_one(bytes_[i]));
+      if (bytes_[i] != AllOnes || ones >= SyncBits)
+        return ones;
+    }
+    for (std::size_t i = bytes_.size(); i-- > 0;) {
+      ones += static_cast<std::size_t>(std::countr_one(bytes_[i]));
+      if (bytes_[i] != AllOnes)
+        break;
+    }
+    return ones;
+  }
+
   /// The ten bits from `bit` on: within the three bytes from its own,
   /// which follow each other round the end.
   unsigned tenBitsAt(std::size_t bit) const {
@@ -227,29 +238,52 @@ TrackSectors decodeGcrTrack(std::span<const std::uint8_t> bytes, unsigned track,
   TrackBits bits(bytes);
   if (bits.count() == 0)
     return found;
-  std::vector<std::size_t> starts = bits.blockStarts();
+  const std::optional<std::size_t> first = bits.startFrom(0);
+  if (!first)
+    return found;
   std::array<bool, std::tuple_size_v<TrackSectors>> tried{};
   sectors = std::min<unsigned>(sectors, static_cast<unsigned>(tried.size()));
-  for (std::size_t i = 0; i < starts.size(); ++i) {
+  // The blocks in order, each a header or not, and a header's data block
+  // the one after it, round the end the first. Codes that stand for
+  // nibbles hold no more than eight 1 bits in a row, so no block starts
+  // inside bytes that decoded after a block's start: the search for the
+  // next one starts after them. `clear` is the last bit known to start
+  // none after `at`.
+  std::size_t at = *first;
+  std::size_t clear = at;
+  for (;;) {
     std::array<std::uint8_t, HeaderBytesUsed> header;
     // The block's first byte says what it is; most are data blocks.
-    if (!bits.decode(starts[i], std::span(header).first(1)) ||
-        header[0] != HeaderBlockId || !bits.decode(starts[i], header) ||
-        header[HeaderTrackAt] != track)
-      continue;
-    unsigned sector = header[HeaderSectorAt];
-    if (sector >= sectors || tried[sector])
-      continue;
-    // The first header decides; a later copy is not tried.
-    tried[sector] = true;
-    std::size_t data = starts[(i + 1) % starts.size()];
-    std::array<std::uint8_t, DataBytesUsed> block;
-    if (!bits.decode(data, block) || block[0] != DataBlockId)
-      continue;
-    SectorBytes &out = found[sector].emplace();
-    std::copy(block.begin() + 1, block.end(), out.begin());
+    bool isHeader = false;
+    if (bits.decode(at, std::span(header).first(1))) {
+      clear = std::max(clear, at + BitsPerGcrByte);
+      if (header[0] == HeaderBlockId && bits.decode(at, header)) {
+        clear = std::max(clear, at + HeaderBytesUsed * BitsPerGcrByte);
+        isHeader = header[HeaderTrackAt] == track;
+      }
+    }
+    std::optional<std::size_t> next =
+        clear + 1 < bits.count() ? bits.startFrom(clear + 1) : std::nullopt;
+    const std::size_t following = next.value_or(*first);
+    std::size_t followingClear = following;
+    const unsigned sector = isHeader ? header[HeaderSectorAt] : sectors;
+    if (sector < sectors && !tried[sector]) {
+      // The first header decides; a later copy is not tried.
+      tried[sector] = true;
+      std::array<std::uint8_t, DataBytesUsed> block;
+      if (bits.decode(following, block)) {
+        followingClear = following + DataBytesUsed * BitsPerGcrByte;
+        if (block[0] == DataBlockId) {
+          SectorBytes &out = found[sector].emplace();
+          std::copy(block.begin() + 1, block.end(), out.begin());
+        }
+      }
+    }
+    if (!next)
+      return found;
+    at = following;
+    clear = followingClear;
   }
-  return found;
 }
 
 bool isG64(std::span<const std::uint8_t> start) {

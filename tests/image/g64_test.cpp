@@ -162,27 +162,37 @@ std::vector<std::uint8_t> trackOf(const std::vector<std::uint8_t> &g64,
           g64.begin() + static_cast<std::ptrdiff_t>(offset + 2 + length)};
 }
 
-/// The track decoded a second way, a bit at a time round the track: a
-/// block starts at each 0 bit after ten 1 bits or more; a header block's
-/// data block is the block after it.
+/// Bit `i` of a track, round and round.
+unsigned bitOf(const std::vector<std::uint8_t> &bytes, std::size_t i) {
+  i %= bytes.size() * 8;
+  return static_cast<unsigned>(bytes[i / 8] >> (7 - i % 8) & 1);
+}
+
+/// Where blocks start, a bit at a time round the track: at each 0 bit
+/// after ten 1 bits or more.
+std::vector<std::size_t>
+startsBitByBit(const std::vector<std::uint8_t> &bytes) {
+  const std::size_t n = bytes.size() * 8;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool afterSync = bitOf(bytes, i) == 0u;
+    for (std::size_t k = 1; k <= 10 && afterSync; ++k)
+      afterSync = bitOf(bytes, i + n - k) == 1u;
+    if (afterSync)
+      starts.push_back(i);
+  }
+  return starts;
+}
+
+/// The track decoded a second way, a bit at a time: a header block's data
+/// block is the block after it.
 TrackSectors decodedBitByBit(const std::vector<std::uint8_t> &bytes,
                              unsigned track, unsigned sectors) {
   constexpr std::uint8_t Codes[16] = {0x0A, 0x0B, 0x12, 0x13, 0x0E, 0x0F,
                                       0x16, 0x17, 0x09, 0x19, 0x1A, 0x1B,
                                       0x0D, 0x1D, 0x1E, 0x15};
-  const std::size_t n = bytes.size() * 8;
-  auto bit = [&](std::size_t i) {
-    i %= n;
-    return static_cast<unsigned>(bytes[i / 8] >> (7 - i % 8) & 1);
-  };
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < n; ++i) {
-    bool afterSync = bit(i) == 0u;
-    for (std::size_t k = 1; k <= 10 && afterSync; ++k)
-      afterSync = bit(i + n - k) == 1u;
-    if (afterSync)
-      starts.push_back(i);
-  }
+  auto bit = [&](std::size_t i) { return bitOf(bytes, i); };
+  const std::vector<std::size_t> starts = startsBitByBit(bytes);
   auto decode = [&](std::size_t from, std::size_t count,
                     std::vector<std::uint8_t> &out) {
     out.clear();
@@ -219,12 +229,15 @@ TrackSectors decodedBitByBit(const std::vector<std::uint8_t> &bytes,
 }
 
 // Runs of ones of every length about a sync's, zeros and noise written over
-// a track at random bits, and the whole turned round by a random number of
-// bits: the decoder finds the blocks a bit-by-bit walk finds.
+// a track at random bits, and syncs (and blocks after them) as close after
+// a block's header byte, its header or its data as they can be; then the whole
+// turned round by a random number of bits: the decoder finds the blocks a
+// bit-by-bit walk finds.
 TEST(G64, DecodesAsABitByBitWalkDoesWhateverTheTrackHolds) {
   const std::vector<std::uint8_t> d64 = markedD64();
   const std::vector<std::uint8_t> intact =
       trackOf(G64Builder(d64).syncBits(10).build(), 18);
+  const std::vector<std::size_t> intactStarts = startsBitByBit(intact);
   std::mt19937 random(18);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
@@ -240,7 +253,32 @@ TEST(G64, DecodesAsABitByBitWalkDoesWhateverTheTrackHolds) {
     for (int e = 0; e < edits; ++e) {
       std::size_t at = random() % n;
       std::size_t length = 6 + random() % 10;
-      switch (random() % 3) {
+      switch (random() % 5) {
+      case 4: { // a copy of a header block as close after the same as can
+                // be: whether it is found decides which copy counts
+        constexpr std::size_t Decoded[] = {10, 60, 2570};
+        std::size_t end = intactStarts[random() % intactStarts.size()] +
+                          Decoded[random() % 3];
+        std::size_t header = intactStarts[random() % intactStarts.size()];
+        setBit(end - 5, false);
+        for (std::size_t k = end - 4; k < end + 6; ++k)
+          setBit(k, true);
+        for (std::size_t k = 0; k < 60; ++k)
+          setBit(end + 6 + k, bitOf(intact, header + k) != 0u);
+        break;
+      }
+      case 3: { // a sync as close after what a block's start holds as
+                // can be: its last code made 01111, six more ones after it
+        constexpr std::size_t Decoded[] = {10, 60, 2570};
+        std::size_t end = intactStarts[random() % intactStarts.size()] +
+                          Decoded[random() % 3];
+        std::size_t more = random() % 3;
+        setBit(end - 5, false);
+        for (std::size_t k = end - 4; k < end + 6 + more; ++k)
+          setBit(k, true);
+        setBit(end + 6 + more, false);
+        break;
+      }
       case 0: // a run of ones, a 0 after it
         for (std::size_t k = 0; k < length; ++k)
           setBit(at + k, true);
