@@ -1,6 +1,7 @@
 // Entries found one after another, walked as a disk's slots are.
 #include "image/entry_list.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -60,33 +61,15 @@ private:
 
 } // namespace
 
-std::string_view typeTextOfLetter(std::uint8_t letter) {
-  switch (letter | 0x20) { // either case
-  case 'p':
-    return "PRG";
-  case 's':
-    return "SEQ";
-  case 'u':
-    return "USR";
-  case 'r':
-    return "REL";
-  case 'd':
-    return "DEL";
-  default:
-    return {};
-  }
-}
-
-void decodeShortName(std::span<const std::uint8_t> bytes,
-                     DirectoryEntry &entry) {
-  if (bytes.size() >= SlotNameLength) {
-    decodeName(bytes.first<SlotNameLength>(), entry);
-    return;
-  }
+void decodePaddedName(std::span<const std::uint8_t> bytes,
+                      DirectoryEntry &entry) {
   // Bytes past the name are 00, which leave nothing.
   std::array<std::uint8_t, SlotNameLength> padded;
   padded.fill(0);
-  std::copy(bytes.begin(), bytes.end(), padded.begin());
+  std::copy(bytes.begin(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(
+                                std::min(bytes.size(), SlotNameLength)),
+            padded.begin());
   decodeName(padded, entry);
 }
 

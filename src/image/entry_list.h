@@ -23,13 +23,38 @@ constexpr std::uint16_t blocksFor(std::uint64_t n) {
 }
 
 /// "PRG", "SEQ", "USR", "REL" or "DEL" for the letter P, S, U, R or D in
-/// either case; empty for any other byte.
-std::string_view typeTextOfLetter(std::uint8_t letter);
+/// either case; empty for any other byte. Inline: entries are read a few
+/// bytes each.
+inline std::string_view typeTextOfLetter(std::uint8_t letter) {
+  switch (letter | 0x20) { // either case
+  case 'p':
+    return "PRG";
+  case 's':
+    return "SEQ";
+  case 'u':
+    return "USR";
+  case 'r':
+    return "REL";
+  case 'd':
+    return "DEL";
+  default:
+    return {};
+  }
+}
+
+/// Sets the entry's name from fewer than 16 bytes, padded with 00.
+void decodePaddedName(std::span<const std::uint8_t> bytes,
+                      DirectoryEntry &entry);
 
 /// Sets the entry's name from up to 16 PETSCII bytes, as a disk's file name
 /// is decoded: 0xA0, 0x00 and every other byte without a rule vanish.
-void decodeShortName(std::span<const std::uint8_t> bytes,
-                     DirectoryEntry &entry);
+inline void decodeShortName(std::span<const std::uint8_t> bytes,
+                            DirectoryEntry &entry) {
+  if (bytes.size() >= SlotNameLength)
+    decodeName(bytes.first<SlotNameLength>(), entry);
+  else
+    decodePaddedName(bytes, entry);
+}
 
 /// Where entries come from: the bytes they are read from, one entry at a
 /// time.

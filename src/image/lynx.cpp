@@ -231,12 +231,14 @@ public:
   explicit LynxEntries(std::unique_ptr<ByteSource> file)
       : EntrySource(std::move(file)) {
     directory_ = readDirectory(bytes());
-    if (directory_)
+    if (directory_) {
       cursor_.emplace(directory_->area.bytes(), directory_->entriesAt);
+      left_ = directory_->count;
+    }
   }
 
   bool next(DirectoryEntry &entry) override {
-    if (!directory_ || listed_ >= directory_->count)
+    if (left_ == 0)
       return false;
     // The name, its blocks and its type: where one is missing or not of
     // its form, the listing ends.
@@ -260,19 +262,19 @@ public:
     entry.typeText = text;
     entry.blockCount =
         static_cast<std::uint16_t>(std::min<std::uint32_t>(*count, 0xFFFF));
-    ++listed_;
+    --left_;
     return true;
   }
 
 private:
   bool end() {
-    listed_ = directory_->count;
+    left_ = 0;
     return false;
   }
 
   std::optional<Directory> directory_;
   std::optional<EntryCursor> cursor_;
-  std::uint32_t listed_ = 0;
+  std::uint32_t left_ = 0; // the entries the count line says are still to come
 };
 
 } // namespace
