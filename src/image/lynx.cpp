@@ -59,9 +59,12 @@ bool holdsSignature(std::span<const std::uint8_t> text) {
 }
 
 /// The directory's lines, read in place from its area: each number is
-/// read as its line is walked, so that most bytes are looked at once.
+/// read as its line is walked, so that most bytes are looked at once. A CR
+/// follows the area, so that no walk over a line's bytes passes its end: a
+/// line that ends there has no CR of its own.
 class EntryCursor {
 public:
+  /// `area` must be followed by a CR.
   EntryCursor(std::span<const std::uint8_t> area, std::size_t from)
       : start_(area.data()), at_(start_ + std::min(from, area.size())),
         end_(start_ + area.size()) {}
@@ -95,21 +98,16 @@ public:
 
   /// A number line: blanks, 1 to 5 digits, blanks, and its CR.
   std::optional<std::uint32_t> numberLine() {
-    const std::uint8_t *p = at_;
-    while (p != end_ && *p == Blank)
-      ++p;
-    const std::uint8_t *digits = p;
+    const std::uint8_t *p = skipBlanks(at_);
     std::uint32_t value = 0;
-    while (p != end_ && static_cast<std::uint8_t>(*p - '0') <= 9 &&
-           p - digits < static_cast<std::ptrdiff_t>(MostNumberDigits)) {
+    std::size_t digits = 0;
+    for (; isDigit(*p); ++p, ++digits) {
+      if (digits == MostNumberDigits)
+        return std::nullopt;
       value = value * 10 + static_cast<std::uint32_t>(*p - '0');
-      ++p;
     }
-    if (p == digits)
-      return std::nullopt;
-    while (p != end_ && *p == Blank)
-      ++p;
-    if (p == end_ || *p != Cr)
+    p = skipBlanks(p);
+    if (digits == 0 || *p != Cr || p == end_)
       return std::nullopt;
     at_ = p + 1;
     return value;
@@ -118,14 +116,12 @@ public:
   /// A type line's first byte that is no blank; none where the line has
   /// none, or no CR.
   std::optional<std::uint8_t> typeLetter() {
-    const std::uint8_t *p = at_;
-    while (p != end_ && *p == Blank)
-      ++p;
-    if (p == end_ || *p == Cr)
+    const std::uint8_t *p = skipBlanks(at_);
+    if (*p == Cr) // a blank line, or the area's end
       return std::nullopt;
     const std::uint8_t letter = *p;
     // Mostly the letter is all the line holds.
-    if (end_ - p >= 2 && p[1] == Cr) {
+    if (p[1] == Cr && p + 1 != end_) {
       at_ = p + 2;
       return letter;
     }
@@ -136,6 +132,16 @@ public:
   }
 
 private:
+  static bool isDigit(std::uint8_t byte) {
+    return static_cast<std::uint8_t>(byte - '0') <= 9;
+  }
+  /// Past the blanks from `p` on: the CR after the area stops it.
+  static const std::uint8_t *skipBlanks(const std::uint8_t *p) {
+    while (*p == Blank)
+      ++p;
+    return p;
+  }
+
   const std::uint8_t *start_;
   const std::uint8_t *at_;
   const std::uint8_t *end_;
@@ -144,9 +150,14 @@ private:
 /// The directory: its area read whole, the lines after its header and
 /// count line, and the count; none where the file is no Lynx.
 struct Directory {
-  ByteBuffer area;
+  ByteBuffer area; // and a CR after it
+  std::size_t areaLength = 0;
   std::size_t entriesAt = 0;
   std::uint32_t count = 0;
+
+  std::span<const std::uint8_t> areaBytes() const {
+    return area.bytes().first(areaLength);
+  }
 };
 
 /// Whether the file can start as a Lynx does: its stub's address, or a
@@ -204,6 +215,10 @@ std::optional<Directory> readDirectory(ByteSource &bytes) {
   std::optional<Number> blocks = numberAt(header, MostSizeDigits);
   if (!blocks || !holdsSignature(header.subspan(blocks->end)))
     return std::nullopt;
+  // Where the header line ends: found before the area is read, which may
+  // move the bytes.
+  const std::size_t headerEnd =
+      at + static_cast<std::size_t>(cr - within.begin()) + 1;
   // The directory's area, from the start of the file.
   const std::uint64_t areaEnd = std::min<std::uint64_t>(
       size, BlockBytes * std::max<std::uint32_t>(blocks->value, 1));
@@ -215,9 +230,10 @@ std::optional<Directory> readDirectory(ByteSource &bytes) {
   } else {
     first.resize(static_cast<std::size_t>(areaEnd));
   }
-  const std::size_t headerEnd =
-      at + static_cast<std::size_t>(cr - within.begin()) + 1;
-  EntryCursor lines(first.bytes(), headerEnd);
+  directory.areaLength = first.size();
+  first.resize(directory.areaLength + 1);
+  first.data()[directory.areaLength] = Cr;
+  EntryCursor lines(directory.areaBytes(), headerEnd);
   std::optional<std::uint32_t> count = lines.numberLine();
   if (!count)
     return std::nullopt;
@@ -232,7 +248,7 @@ public:
       : EntrySource(std::move(file)) {
     directory_ = readDirectory(bytes());
     if (directory_) {
-      cursor_.emplace(directory_->area.bytes(), directory_->entriesAt);
+      cursor_.emplace(directory_->areaBytes(), directory_->entriesAt);
       left_ = directory_->count;
     }
   }
