@@ -174,22 +174,19 @@ bool startsAsLynx(std::span<const std::uint8_t> start) {
   return i < start.size() && start[i] >= '0' && start[i] <= '9';
 }
 
-bool startsAsLynx(ByteSource &bytes) {
-  std::array<std::uint8_t, HeaderLineWithin> start{};
-  return startsAsLynx(std::span(start).first(bytes.readAt(0, start)));
-}
+/// The stub, the header line and the count line lie in these first bytes,
+/// mostly.
+constexpr std::size_t StartBytes = StubEnd + StubZeros + 1 + HeaderLineWithin;
 
-std::optional<Directory> readDirectory(ByteSource &bytes) {
-  if (!startsAsLynx(bytes))
-    return std::nullopt;
-  const std::uint64_t size = bytes.size();
-  // The start, the stub and the header line lie in the first bytes.
-  Directory directory;
-  ByteBuffer &first = directory.area;
-  first.resize(static_cast<std::size_t>(std::min<std::uint64_t>(
-      size, StubEnd + StubZeros + 1 + HeaderLineWithin)));
-  first.resize(bytes.readAt(0, std::span(first.data(), first.size())));
-  std::span<const std::uint8_t> start = first.bytes();
+/// What the first bytes say: where the header line ends, and where the
+/// directory's area does.
+struct Header {
+  std::size_t end;
+  std::uint64_t areaEnd;
+};
+
+std::optional<Header> headerOf(std::span<const std::uint8_t> start,
+                               std::uint64_t size) {
   std::size_t at = 0;
   if (start.size() >= 2 && start[0] == StubAddress[0] &&
       start[1] == StubAddress[1]) {
@@ -215,25 +212,40 @@ std::optional<Directory> readDirectory(ByteSource &bytes) {
   std::optional<Number> blocks = numberAt(header, MostSizeDigits);
   if (!blocks || !holdsSignature(header.subspan(blocks->end)))
     return std::nullopt;
-  // Where the header line ends: found before the area is read, which may
-  // move the bytes.
-  const std::size_t headerEnd =
-      at + static_cast<std::size_t>(cr - within.begin()) + 1;
   // The directory's area, from the start of the file.
-  const std::uint64_t areaEnd = std::min<std::uint64_t>(
-      size, BlockBytes * std::max<std::uint32_t>(blocks->value, 1));
-  if (areaEnd > first.size()) {
-    std::size_t had = first.size();
-    first.resize(static_cast<std::size_t>(areaEnd));
-    first.resize(had + bytes.readAt(had, std::span(first.data() + had,
-                                                   first.size() - had)));
-  } else {
-    first.resize(static_cast<std::size_t>(areaEnd));
-  }
-  directory.areaLength = first.size();
-  first.resize(directory.areaLength + 1);
-  first.data()[directory.areaLength] = Cr;
-  EntryCursor lines(directory.areaBytes(), headerEnd);
+  return Header{
+      at + static_cast<std::size_t>(cr - within.begin()) + 1,
+      std::min<std::uint64_t>(
+          size, BlockBytes * std::max<std::uint32_t>(blocks->value, 1))};
+}
+
+/// The file's first bytes, a CR after them for the cursor.
+struct Start {
+  std::array<std::uint8_t, StartBytes + 1> bytes;
+  std::size_t length;
+};
+
+bool readStart(ByteSource &bytes, Start &start) {
+  start.length = bytes.readAt(0, std::span(start.bytes).first(StartBytes));
+  return startsAsLynx(std::span(start.bytes).first(start.length));
+}
+
+std::optional<Directory> readDirectory(ByteSource &bytes) {
+  Start start;
+  if (!readStart(bytes, start))
+    return std::nullopt;
+  std::optional<Header> header =
+      headerOf(std::span(start.bytes).first(start.length), bytes.size());
+  if (!header)
+    return std::nullopt;
+  // The area read whole at once, a CR after it.
+  Directory directory;
+  ByteBuffer &area = directory.area;
+  area.resize(static_cast<std::size_t>(header->areaEnd) + 1);
+  directory.areaLength = bytes.readAt(
+      0, std::span(area.data(), static_cast<std::size_t>(header->areaEnd)));
+  area.data()[directory.areaLength] = Cr;
+  EntryCursor lines(directory.areaBytes(), header->end);
   std::optional<std::uint32_t> count = lines.numberLine();
   if (!count)
     return std::nullopt;
@@ -295,7 +307,24 @@ private:
 
 } // namespace
 
-bool isLynx(ByteSource &bytes) { return readDirectory(bytes).has_value(); }
+bool isLynx(ByteSource &bytes) {
+  // Told from the first bytes, where the count line mostly ends: the area
+  // is read only where that line runs on past them.
+  Start start;
+  if (!readStart(bytes, start))
+    return false;
+  std::optional<Header> header =
+      headerOf(std::span(start.bytes).first(start.length), bytes.size());
+  if (!header)
+    return false;
+  const auto within = static_cast<std::size_t>(
+      std::min<std::uint64_t>(start.length, header->areaEnd));
+  start.bytes[within] = Cr;
+  EntryCursor lines(std::span(start.bytes).first(within), header->end);
+  if (lines.numberLine())
+    return true;
+  return header->areaEnd > within && readDirectory(bytes).has_value();
+}
 
 bool mayBeLynx(std::span<const std::uint8_t> start, std::uint64_t) {
   return startsAsLynx(start);
