@@ -20,13 +20,12 @@ public:
     // Decoded where they are listed from: only the one looked ahead for
     // is copied.
     SlotGroup group;
-    group.slots[group.count++] = entry_;
-    while (group.count < SlotsPerSector) {
-      if (!source_.next(group.slots[group.count])) {
-        ahead_ = false;
-        return group;
-      }
-      ++group.count;
+    group.slots[0] = entry_;
+    std::span<DirectoryEntry> rest = std::span(group.slots).subspan(1);
+    group.count = 1 + source_.nextEntries(rest);
+    if (group.count < SlotsPerSector) {
+      ahead_ = false;
+      return group;
     }
     entry_ = DirectoryEntry{};
     ahead_ = source_.next(entry_);

@@ -65,6 +65,15 @@ public:
   virtual ~EntrySource() = default;
   /// The next entry; false once there are no more.
   virtual bool next(DirectoryEntry &entry) = 0;
+  /// The next entries into `slots`, as many as there are room for; how
+  /// many, fewer once there are no more. A source whose entries are a few
+  /// bytes each reads them in one call.
+  virtual std::size_t nextEntries(std::span<DirectoryEntry> slots) {
+    std::size_t count = 0;
+    while (count < slots.size() && next(slots[count]))
+      ++count;
+    return count;
+  }
   void close() { bytes_->close(); }
 
 protected:

@@ -265,6 +265,14 @@ public:
     }
   }
 
+  // Eight at a time: the reading of one is inlined in the loop.
+  std::size_t nextEntries(std::span<DirectoryEntry> slots) override {
+    std::size_t count = 0;
+    while (count < slots.size() && next(slots[count]))
+      ++count;
+    return count;
+  }
+
   bool next(DirectoryEntry &entry) override {
     if (left_ == 0)
       return false;
