@@ -44,20 +44,6 @@ constexpr std::array<TypeRow, 256> TypeTable = buildTypeTable();
 
 } // namespace
 
-void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
-                DirectoryEntry &entry) {
-  std::size_t length = 0; // a local, so the stores below cannot alias it
-  for (std::uint8_t byte : bytes) {
-    // 0xA0 and every other byte without a rule vanish from file names:
-    // each byte is stored, and kept only where it has a rule. The store
-    // never passes the last byte, as a byte ahead of it is never kept.
-    const PetsciiRule &rule = PetsciiTable[byte];
-    entry.nameBytes[length] = static_cast<char>(rule.value);
-    length += rule.present ? 1u : 0u;
-  }
-  entry.nameLength = length;
-}
-
 std::string_view typeTextOfByte(std::uint8_t typeByte) {
   const TypeRow &row = TypeTable[typeByte];
   return row.kind == TypeRow::Kind::Text ? row.text : std::string_view();

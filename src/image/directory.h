@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/disk_image.h"
+#include "image/petscii.h"
 
 #include <array>
 #include <bitset>
@@ -48,9 +49,20 @@ struct DirectoryEntry {
 };
 
 /// Sets the entry's name from 16 PETSCII bytes: 0xA0 and every other byte
-/// without a rule vanish.
-void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
-                DirectoryEntry &entry);
+/// without a rule vanish. Inline: every kind's entries decode their names.
+inline void decodeName(std::span<const std::uint8_t, SlotNameLength> bytes,
+                       DirectoryEntry &entry) {
+  std::size_t length = 0; // a local, so the stores below cannot alias it
+  for (std::uint8_t byte : bytes) {
+    // 0xA0 and every other byte without a rule vanish from file names:
+    // each byte is stored, and kept only where it has a rule. The store
+    // never passes the last byte, as a byte ahead of it is never kept.
+    const PetsciiRule &rule = PetsciiTable[byte];
+    entry.nameBytes[length] = static_cast<char>(rule.value);
+    length += rule.present ? 1u : 0u;
+  }
+  entry.nameLength = length;
+}
 
 /// The text of a type byte that has a row in the type table ("PRG",
 /// "SEQ<", "*USR", ...); empty for one that has none.
