@@ -129,7 +129,7 @@ struct ImageFileFinder::Cache {
   static constexpr std::size_t ListingRoom = 1000;
   struct Listing {
     std::string names;
-    std::unique_ptr<FolderEntries> entries; // none where it cannot be read
+    std::optional<FolderEntries> entries; // none where it cannot be read
   };
   std::map<std::string, Listing, std::less<>> listings;
 
@@ -138,16 +138,16 @@ struct ImageFileFinder::Cache {
   const FolderEntries *listing(const std::string &folder) {
     auto at = listings.find(folder);
     if (at != listings.end())
-      return at->second.entries.get();
+      return at->second.entries ? &*at->second.entries : nullptr;
     Listing &listed = listings[folder];
     listed.names.reserve(ListingRoom);
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = sys::readdir(dir))
         listed.names.append(entry->d_name).push_back('\0');
       sys::closedir(dir);
-      listed.entries = std::make_unique<FolderEntries>(listed.names);
+      listed.entries.emplace(listed.names);
     }
-    return listed.entries.get();
+    return listed.entries ? &*listed.entries : nullptr;
   }
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
