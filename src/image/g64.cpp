@@ -161,6 +161,24 @@ public:
       // A code for no nibble is looked for once, at the end: every value
       // is or'ed into one, whose sign is set by any NoByte.
       std::int16_t any = 0;
+      // Where eight bytes of room are left, the five bytes go out as one
+      // word: each value shifted to its place, its high byte 0 unless it
+      // is NoByte, and then the block fails anyway.
+      for (; done + WordBytes <= out.size(); done += WindowGcrBytes) {
+        std::uint64_t window = bitsFrom(data + bit / 8) << bit % 8;
+        std::uint64_t bytes = 0;
+        for (unsigned k = 0; k < WindowGcrBytes; ++k) {
+          std::int16_t value =
+              GcrByteTable[window >> (WindowBits - (k + 1) * BitsPerGcrByte) &
+                           TenBits];
+          any = static_cast<std::int16_t>(any | value);
+          bytes |= std::uint64_t{static_cast<std::uint16_t>(value)} << 8 * k;
+        }
+        if constexpr (std::endian::native == std::endian::big)
+          bytes = __builtin_bswap64(bytes); // byte k at offset k
+        std::memcpy(to + done, &bytes, WordBytes);
+        bit += WindowGcrBytes * BitsPerGcrByte;
+      }
       for (; done + WindowGcrBytes <= out.size(); done += WindowGcrBytes) {
         // The window's first bit highest: the 57 bits from `bit` on.
         std::uint64_t window = bitsFrom(data + bit / 8) << bit % 8;
