@@ -21,12 +21,8 @@ public:
   NameSearch(const CommandText &command, ImageFileFinder &finder)
       : text_(command.rulesText), typed_(command.typedText), finder_(finder) {
     // Where folders start: at the start of the text and after each "/",
-    // counted first so that a long path takes one allocation.
-    std::size_t slashes = 0;
-    for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
-         slash = text_.find('/', slash + 1))
-      ++slashes;
-    starts_.reserve(slashes + 1);
+    // with room for folders of a dozen characters and more.
+    starts_.reserve(text_.size() / 12 + 2);
     starts_.push_back({0, NoFolder});
     for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
          slash = text_.find('/', slash + 1))

@@ -116,7 +116,8 @@ CommandText readCommandText(std::span<const std::string> arguments) {
   std::string rulesText = typedText;
   for (char &c : rulesText)
     c = asciiUpper(c);
-  return {rulesText, typedText};
+  const std::size_t lastSwitch = lastSwitchOf(rulesText);
+  return {std::move(rulesText), std::move(typedText), lastSwitch};
 }
 
 namespace {
@@ -137,7 +138,7 @@ RulesName rulesNameOf(const CommandText &command, std::string_view suffix) {
   // A name cut at a blank has the ending after it, and so ends in it.
   if (cut.blankCut || needsSuffix(cutPart, suffix))
     rules.shape.suffix = suffix;
-  rules.shape.pagingEnabled = pagingFor(lastSwitchOf(text), cut.length);
+  rules.shape.pagingEnabled = pagingFor(command.lastSwitch, cut.length);
   return rules;
 }
 
@@ -196,7 +197,7 @@ public:
   NameRounds(const CommandText &command, const TryName &tryName,
              const MayBe &mayBe)
       : text_(command.rulesText), tryName_(tryName), mayBe_(mayBe),
-        cut_(cutOf(text_)), lastSwitch_(lastSwitchOf(text_)),
+        cut_(cutOf(text_)), lastSwitch_(command.lastSwitch),
         rulesPaging_(pagingFor(lastSwitch_, cut_.length)) {}
 
   /// The rules' name and then the parts with `suffix`; where `packed` is

@@ -19,6 +19,9 @@ namespace tvx {
 struct CommandText {
   std::string rulesText;
   std::string typedText;
+  /// Where the last "/C" of the text starts, or npos: found once, as every
+  /// name's paging depends on it.
+  std::size_t lastSwitch = std::string::npos;
 };
 
 struct RunOptions {
