@@ -58,10 +58,28 @@ constexpr std::array<std::int16_t, 1024> buildByteTable() {
 constexpr std::array<std::int16_t, 1024> GcrByteTable = buildByteTable();
 
 constexpr unsigned BitsPerGcrByte = 2 * QuintetBits;
+
+/// For each of the five bytes a window decodes, ten bits to the byte they
+/// stand for already in its place in a word, or a mark in a bit no byte
+/// reaches: a window's five bytes are then five lookups or'ed together.
+constexpr unsigned PlacedBytes = 5;
+constexpr std::uint64_t NoBytePlaced = std::uint64_t{1} << 63;
+constexpr auto buildPlacedTable() {
+  std::array<std::array<std::uint64_t, 1024>, PlacedBytes> table{};
+  for (unsigned k = 0; k < PlacedBytes; ++k)
+    for (unsigned bits = 0; bits < 1024; ++bits)
+      table[k][bits] =
+          GcrByteTable[bits] == NoByte
+              ? NoBytePlaced
+              : std::uint64_t{static_cast<std::uint8_t>(GcrByteTable[bits])}
+                    << 8 * k;
+  return table;
+}
+constexpr auto GcrPlacedTable = buildPlacedTable();
 constexpr unsigned TenBits = (1u << BitsPerGcrByte) - 1;
 // GCR bytes decoded from one 64-bit window: 50 bits, which the 57 from any
 // bit of its first byte on hold.
-constexpr unsigned WindowGcrBytes = 5;
+constexpr unsigned WindowGcrBytes = PlacedBytes;
 constexpr unsigned WindowBits = 64;
 constexpr std::uint8_t AllOnes = 0xFF;
 constexpr std::size_t WordBytes = 8;
@@ -162,23 +180,24 @@ public:
       // is or'ed into one, whose sign is set by any NoByte.
       std::int16_t any = 0;
       // Where eight bytes of room are left, the five bytes go out as one
-      // word: each value shifted to its place, its high byte 0 unless it
-      // is NoByte, and then the block fails anyway.
+      // word, each looked up in its place.
+      std::uint64_t anyPlaced = 0;
       for (; done + WordBytes <= out.size(); done += WindowGcrBytes) {
         std::uint64_t window = bitsFrom(data + bit / 8) << bit % 8;
         std::uint64_t bytes = 0;
-        for (unsigned k = 0; k < WindowGcrBytes; ++k) {
-          std::int16_t value =
-              GcrByteTable[window >> (WindowBits - (k + 1) * BitsPerGcrByte) &
-                           TenBits];
-          any = static_cast<std::int16_t>(any | value);
-          bytes |= std::uint64_t{static_cast<std::uint16_t>(value)} << 8 * k;
-        }
+        for (unsigned k = 0; k < WindowGcrBytes; ++k)
+          bytes |=
+              GcrPlacedTable[k]
+                            [window >> (WindowBits - (k + 1) * BitsPerGcrByte) &
+                             TenBits];
+        anyPlaced |= bytes;
         if constexpr (std::endian::native == std::endian::big)
           bytes = __builtin_bswap64(bytes); // byte k at offset k
         std::memcpy(to + done, &bytes, WordBytes);
         bit += WindowGcrBytes * BitsPerGcrByte;
       }
+      if (anyPlaced & NoBytePlaced)
+        return false;
       for (; done + WindowGcrBytes <= out.size(); done += WindowGcrBytes) {
         // The window's first bit highest: the 57 bits from `bit` on.
         std::uint64_t window = bitsFrom(data + bit / 8) << bit % 8;
