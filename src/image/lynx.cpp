@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -90,6 +91,14 @@ public:
   /// Passes a line whatever it holds; where it has no CR, nothing is left
   /// and false is said.
   bool passLine() {
+    // Mostly a short number: its CR lies within the next eight bytes,
+    // which one word tells.
+    if (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
+      if (std::uint64_t found = crsIn(at_)) {
+        at_ += std::countr_zero(found) / 8 + 1;
+        return true;
+      }
+    }
     const auto *cr = static_cast<const std::uint8_t *>(
         std::memchr(at_, Cr, static_cast<std::size_t>(end_ - at_)));
     at_ = cr ? cr + 1 : end_;
@@ -132,6 +141,18 @@ public:
   }
 
 private:
+  /// The eight bytes from `p` with the top bit set in the first that is a
+  /// CR, and none before it: a byte is 0 once a CR is taken from each, and
+  /// subtracting 1 from every byte borrows first at the first 0 byte.
+  static std::uint64_t crsIn(const std::uint8_t *p) {
+    constexpr std::uint64_t Ones = 0x0101010101010101, Tops = Ones << 7;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+      word = __builtin_bswap64(word); // the first byte lowest
+    word ^= Ones * Cr;
+    return (word - Ones) & ~word & Tops;
+  }
   static bool isDigit(std::uint8_t byte) {
     return static_cast<std::uint8_t>(byte - '0') <= 9;
   }

@@ -61,6 +61,20 @@ TEST(Lynx, EntriesAsTheCountSaysThem) {
   }
 }
 
+// Cut right after the last entry's last line: every line is read within
+// the file, the last ones too.
+TEST(Lynx, AFileThatEndsWithItsDirectory) {
+  Bytes lynx = test::lynxOf(Files);
+  const std::uint8_t del[] = {0x0D, 'D', 0x0D};
+  auto type =
+      std::search(lynx.begin(), lynx.end(), std::begin(del), std::end(del));
+  ASSERT_NE(type, lynx.end());
+  auto lastCr = std::find(type + 3, lynx.end(), 0x0D);
+  ASSERT_NE(lastCr, lynx.end());
+  lynx.erase(lastCr + 1, lynx.end());
+  EXPECT_EQ(entriesOf(lynx), Listed);
+}
+
 TEST(Lynx, TheListingEndsAtTheFirstEntryNotWhole) {
   Bytes lynx = test::lynxOf(Files);
   // NOTES' type line made no type.
