@@ -73,6 +73,25 @@ public:
   /// Where the next line starts, from the area's start.
   std::size_t offset() const { return static_cast<std::size_t>(at_ - start_); }
 
+  /// A name's line: at most 16 bytes and its CR, mostly told by the two
+  /// words of the name and the byte after them.
+  std::optional<std::span<const std::uint8_t>> nameLine() {
+    constexpr std::size_t Word = sizeof(std::uint64_t);
+    static_assert(LongestName == 2 * Word);
+    if (end_ - at_ <= static_cast<std::ptrdiff_t>(LongestName))
+      return line(LongestName);
+    std::size_t length = LongestName;
+    if (std::uint64_t found = crsIn(at_))
+      length = static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    else if (std::uint64_t later = crsIn(at_ + Word))
+      length = Word + static_cast<std::size_t>(std::countr_zero(later)) / 8;
+    else if (at_[LongestName] != Cr)
+      return std::nullopt; // longer than a name
+    std::span<const std::uint8_t> found(at_, length);
+    at_ += length + 1;
+    return found;
+  }
+
   /// A line of at most `most` bytes without its CR; none where it is
   /// longer or has no CR before the area ends.
   std::optional<std::span<const std::uint8_t>> line(std::size_t most) {
@@ -299,8 +318,7 @@ public:
       return false;
     // The name, its blocks and its type: where one is missing or not of
     // its form, the listing ends.
-    std::optional<std::span<const std::uint8_t>> name =
-        cursor_->line(LongestName);
+    std::optional<std::span<const std::uint8_t>> name = cursor_->nameLine();
     if (!name)
       return end();
     std::optional<std::uint32_t> count = cursor_->numberLine();

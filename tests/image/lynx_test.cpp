@@ -52,6 +52,18 @@ TEST(Lynx, EntriesAsTheCountSaysThem) {
       {"more counted than there are", test::lynxOf(Files, {.claimedCount = 9}),
        Listed},
       {"none", test::lynxOf({}), {}},
+      // Names of every length up to the longest, each line's CR in the
+      // first or second eight bytes or after them.
+      {"names as they are",
+       test::lynxOf({{.name = "A", .type = 'P', .length = 1},
+                     {.name = "EIGHTCHR", .type = 'P', .length = 1},
+                     {.name = "FIFTEEN CHARS..", .type = 'P', .length = 1},
+                     {.name = "SIXTEEN CHARS...", .type = 'P', .length = 1},
+                     {.name = "SEVENTEEN CHARS..", .type = 'P', .length = 1},
+                     {.name = "UNSEEN", .type = 'P', .length = 1}},
+                    {.namesAsTheyAre = true}),
+       {"1 A PRG", "1 EIGHTCHR PRG", "1 FIFTEEN CHARS.. PRG",
+        "1 SIXTEEN CHARS... PRG"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -56,7 +56,9 @@ Bytes lynxOf(const std::vector<SceneFile> &files, const LynxOptions &options) {
   numberLine(entries, count);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const SceneFile &file = files[i];
-    Bytes name = paddedName(file.name, 0xA0);
+    Bytes name = options.namesAsTheyAre
+                     ? Bytes(file.name.begin(), file.name.end())
+                     : paddedName(file.name, 0xA0);
     entries.insert(entries.end(), name.begin(), name.end());
     entries.push_back(Cr);
     numberLine(entries, blocksOf(file.length));

@@ -32,6 +32,9 @@ struct LynxOptions {
   /// The last entry without its line of the last block's use, as a real
   /// file has it.
   bool lastLineMissing = false;
+  /// Names as they are, not padded to 16 with 0xA0, as some packers write
+  /// them.
+  bool namesAsTheyAre = false;
 };
 Bytes lynxOf(const std::vector<SceneFile> &files,
              const LynxOptions &options = {});
