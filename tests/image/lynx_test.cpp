@@ -61,7 +61,7 @@ TEST(Lynx, EntriesAsTheCountSaysThem) {
                      {.name = "SIXTEEN CHARS...", .type = 'P', .length = 1},
                      {.name = "SEVENTEEN CHARS..", .type = 'P', .length = 1},
                      {.name = "UNSEEN", .type = 'P', .length = 1}},
-                    {.namesAsTheyAre = true}),
+                    {.namesAsTheyAre = true, .numbersFirst = true}),
        {"1 A PRG", "1 EIGHTCHR PRG", "1 FIFTEEN CHARS.. PRG",
         "1 SIXTEEN CHARS... PRG"}},
   };

@@ -23,8 +23,8 @@ void line(Bytes &out, const std::string &text) {
 
 /// A number line: the number between blanks. Built a piece at a time:
 /// GCC 12 warns of a concatenation of temporaries here.
-void numberLine(Bytes &out, std::size_t number) {
-  std::string text(1, ' ');
+void numberLine(Bytes &out, std::size_t number, bool first = false) {
+  std::string text(first ? 0 : 1, ' ');
   text.append(std::to_string(number)).push_back(' ');
   line(out, text);
 }
@@ -61,7 +61,7 @@ Bytes lynxOf(const std::vector<SceneFile> &files, const LynxOptions &options) {
                      : paddedName(file.name, 0xA0);
     entries.insert(entries.end(), name.begin(), name.end());
     entries.push_back(Cr);
-    numberLine(entries, blocksOf(file.length));
+    numberLine(entries, blocksOf(file.length), options.numbersFirst);
     line(entries, std::string(1, file.type));
     if (file.type == 'R')
       numberLine(entries, file.recordSize);

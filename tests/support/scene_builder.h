@@ -35,6 +35,8 @@ struct LynxOptions {
   /// Names as they are, not padded to 16 with 0xA0, as some packers write
   /// them.
   bool namesAsTheyAre = false;
+  /// Number lines without the blank before the number.
+  bool numbersFirst = false;
 };
 Bytes lynxOf(const std::vector<SceneFile> &files,
              const LynxOptions &options = {});
