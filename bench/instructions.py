@@ -24,13 +24,19 @@ with open(keys, "wb") as f:
     f.write(b"x" * 64)  # one byte per Escape check: the listing runs on
 
 
+# One environment whatever the machine's or the shell's: a program's
+# start-up looks at every variable it is given, and the locale moves what
+# other programs cost.
+ENVIRONMENT = {"LC_ALL": "C", "PATH": "/usr/bin:/bin"}
+
+
 def count(args, cwd=work):
     """Instructions of one run of tvx with `args`, standard input the keys."""
     with open(keys, "rb") as stdin:
         run = subprocess.run(
             ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
              tvx] + args, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, text=True, check=False)
+            stderr=subprocess.PIPE, text=True, check=False, env=ENVIRONMENT)
     found = re.search(r"Collected : (\d+)", run.stderr)
     if not found:
         sys.exit("callgrind counted nothing for tvx " + " ".join(args))

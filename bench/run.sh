@@ -52,10 +52,13 @@ echo "wall-time ratio tvx/cat: $(python3 -c "print(round($t_tvx / $t_cat, 2))")"
 
 if command -v valgrind > /dev/null; then
   echo "== instructions (valgrind --tool=callgrind)"
-  # In one locale whatever the machine's: cat's start-up costs half as
-  # much again with C.UTF-8 as without a locale, and the ratio moved with it.
+  # In one environment whatever the machine's: cat's start-up costs half
+  # as much again with C.UTF-8 as without a locale, and every program's
+  # start-up looks at each variable it is given, so that the counts moved
+  # with the shell they ran from. The same fixed one in instructions.py.
   count() {
-    LC_ALL=C valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    env -i LC_ALL=C PATH=/usr/bin:/bin \
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
       sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
   }
   i_tvx=$(count "$tvx" "$image" /C < "$work/keys")
