@@ -6,6 +6,7 @@
 #include "driver/image_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tvx {
@@ -46,14 +47,8 @@ public:
     if (length + added > MaxNameLength)
       return false;
     Folder &folder = folderOf(length);
-    switch (folder.view.state) {
-    case FolderView::State::Missing:
-      return false;
-    case FolderView::State::Unlisted:
-      return true;
-    case FolderView::State::Listed:
-      break;
-    }
+    if (std::optional<bool> known = knownOf(folder))
+      return *known;
     return folder.view.entries->mayHaveLength(length - folder.start + added);
   }
 
@@ -66,10 +61,10 @@ private:
     FolderEntries::Walk walk;
   };
 
-  /// Whether `folder` may hold the entry `text_[from, end)` + `suffix`:
-  /// not where it is missing, and where it cannot be listed it may.
-  bool mayHold(Folder &folder, std::size_t from, std::size_t end,
-               std::string_view suffix) {
+  /// What a folder says of every entry it may hold without its listing:
+  /// none where it is missing, any where it cannot be listed; nothing where
+  /// its listing answers.
+  static std::optional<bool> knownOf(const Folder &folder) {
     switch (folder.view.state) {
     case FolderView::State::Missing:
       return false;
@@ -78,6 +73,15 @@ private:
     case FolderView::State::Listed:
       break;
     }
+    return std::nullopt;
+  }
+
+  /// Whether `folder` may hold the entry `text_[from, end)` + `suffix`:
+  /// not where it is missing, and where it cannot be listed it may.
+  bool mayHold(Folder &folder, std::size_t from, std::size_t end,
+               std::string_view suffix) {
+    if (std::optional<bool> known = knownOf(folder))
+      return *known;
     const FolderEntries &entries = *folder.view.entries;
     return entries.mayHaveLength(end - from + suffix.size()) &&
            entries.contains(text_, from, end, suffix, folder.walk);
