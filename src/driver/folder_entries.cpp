@@ -98,10 +98,11 @@ bool FolderEntries::contains(std::string_view text, std::size_t from,
   std::string_view part = text.substr(from, to - from);
   if (!lengths_.test(std::min(part.size() + suffix.size(), LongestName)))
     return false;
+  // The suffix first: the names tried for one part differ mostly there.
   auto same = [&](std::string_view name) {
     return name.size() == part.size() + suffix.size() &&
-           startsLike(name, part) &&
-           startsLike(name.substr(part.size()), suffix);
+           startsLike(name.substr(part.size()), suffix) &&
+           startsLike(name, part);
   };
   if (places_.empty()) {
     // Each name of a length of its own is compared with a few texts at

@@ -6,7 +6,9 @@
 #include "driver/image_file.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tvx {
@@ -21,15 +23,23 @@ class NameSearch {
 public:
   NameSearch(const CommandText &command, ImageFileFinder &finder)
       : text_(command.rulesText), typed_(command.typedText), finder_(finder) {
-    // Where folders start: at the start of the text and after each "/",
-    // with room for folders of a dozen characters and more.
-    starts_.reserve(text_.size() / 12 + 2);
-    starts_.push_back({0, NoFolder});
-    for (std::size_t slash = text_.find('/'); slash != std::string_view::npos;
+    // Where folders start: at the start of the text and after each "/".
+    // On the heap only where they are many, with room there for folders of
+    // a dozen characters and more.
+    std::size_t count = 0;
+    fewStarts_[count++] = {0, NoFolder};
+    std::size_t slash = text_.find('/');
+    for (; slash != std::string_view::npos && count < fewStarts_.size();
          slash = text_.find('/', slash + 1))
-      starts_.push_back({slash + 1, NoFolder});
-    // A name has a folder or two, seldom more.
-    folders_.reserve(2);
+      fewStarts_[count++] = {slash + 1, NoFolder};
+    starts_ = std::span<Start>(fewStarts_).first(count);
+    if (slash == std::string_view::npos)
+      return;
+    manyStarts_.reserve(text_.size() / 12 + 2);
+    manyStarts_.assign(fewStarts_.begin(), fewStarts_.end());
+    for (; slash != std::string_view::npos; slash = text_.find('/', slash + 1))
+      manyStarts_.push_back({slash + 1, NoFolder});
+    starts_ = manyStarts_;
   }
 
   /// False where the name's folder is missing or lists no such entry;
@@ -107,10 +117,18 @@ private:
           isMissing(start)
               ? FolderView{FolderView::State::Missing, nullptr}
               : finder_.folder(text_.substr(0, start), typed_.substr(0, start));
-      at = folders_.size();
-      folders_.push_back({start, view, {}});
+      at = folderCount_++;
+      if (at < fewFolders_.size())
+        fewFolders_[at] = {start, view, {}};
+      else
+        moreFolders_.push_back({start, view, {}});
     }
-    return folders_[at];
+    return folderAt(at);
+  }
+
+  Folder &folderAt(std::size_t at) {
+    return at < fewFolders_.size() ? fewFolders_[at]
+                                   : moreFolders_[at - fewFolders_.size()];
   }
 
   /// Whether the folder that ends at `start` is known to be missing from
@@ -127,20 +145,26 @@ private:
     // These stand for no entry of their own; the finder knows them.
     if (name.empty() || name == "." || name == ".." || parent == NoFolder)
       return false;
-    return !mayHold(folders_[parent], from, end, {});
+    return !mayHold(folderAt(parent), from, end, {});
   }
 
   std::string_view text_;
   std::string_view typed_;
   ImageFileFinder &finder_;
-  /// Where a folder starts in the text, and the folder in folders_ once
-  /// it is looked at.
+  /// Where a folder starts in the text, and the folder in the folders
+  /// once it is looked at.
   struct Start {
     std::size_t at;
     std::size_t folder;
   };
-  std::vector<Start> starts_; // ascending
-  std::vector<Folder> folders_;
+  // Ascending; a text has a few, seldom more than eight.
+  std::array<Start, 8> fewStarts_;
+  std::vector<Start> manyStarts_;
+  std::span<Start> starts_;
+  // A name has a folder or two, seldom more.
+  std::array<Folder, 2> fewFolders_;
+  std::vector<Folder> moreFolders_;
+  std::size_t folderCount_ = 0;
 };
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "image/directory.h"
 #include "image/image_reader.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace tvx {
 
@@ -23,23 +25,22 @@ constexpr std::uint16_t blocksFor(std::uint64_t n) {
 }
 
 /// "PRG", "SEQ", "USR", "REL" or "DEL" for the letter P, S, U, R or D in
-/// either case; empty for any other byte. Inline: entries are read a few
-/// bytes each.
+/// either case; empty for any other byte. Inline and looked up in a table:
+/// entries are read a few bytes each.
 inline std::string_view typeTextOfLetter(std::uint8_t letter) {
-  switch (letter | 0x20) { // either case
-  case 'p':
-    return "PRG";
-  case 's':
-    return "SEQ";
-  case 'u':
-    return "USR";
-  case 'r':
-    return "REL";
-  case 'd':
-    return "DEL";
-  default:
-    return {};
-  }
+  static constexpr std::string_view Texts[] = {{},    "PRG", "SEQ",
+                                               "USR", "REL", "DEL"};
+  static constexpr auto ByLetter = [] {
+    std::array<std::uint8_t, 256> table{};
+    constexpr std::pair<char, std::uint8_t> Letters[] = {
+        {'P', 1}, {'S', 2}, {'U', 3}, {'R', 4}, {'D', 5}};
+    for (auto [upper, text] : Letters) {
+      table[static_cast<std::uint8_t>(upper)] = text;
+      table[static_cast<std::uint8_t>(upper | 0x20)] = text; // lower case
+    }
+    return table;
+  }();
+  return Texts[ByLetter[letter]];
 }
 
 /// Sets the entry's name from fewer than 16 bytes, padded with 00.

@@ -59,13 +59,18 @@ bool holdsSignature(std::span<const std::uint8_t> text) {
                      }) != text.end();
 }
 
+/// Bytes after the CR that follows a directory's area, so that a word
+/// read anywhere in the area stays in its buffer.
+constexpr std::size_t AreaPadding = 2 * sizeof(std::uint64_t) + 1;
+
 /// The directory's lines, read in place from its area: each number is
 /// read as its line is walked, so that most bytes are looked at once. A CR
 /// follows the area, so that no walk over a line's bytes passes its end: a
 /// line that ends there has no CR of its own.
 class EntryCursor {
 public:
-  /// `area` must be followed by a CR.
+  /// `area` must be followed by a CR; where entries are read, by
+  /// `AreaPadding` more bytes.
   EntryCursor(std::span<const std::uint8_t> area, std::size_t from)
       : start_(area.data()), at_(start_ + std::min(from, area.size())),
         end_(start_ + area.size()) {}
@@ -73,55 +78,60 @@ public:
   /// Where the next line starts, from the area's start.
   std::size_t offset() const { return static_cast<std::size_t>(at_ - start_); }
 
-  /// A name's line: at most 16 bytes and its CR, mostly told by the two
-  /// words of the name and the byte after them.
-  std::optional<std::span<const std::uint8_t>> nameLine() {
+  /// What an entry's lines hold.
+  struct Entry {
+    std::span<const std::uint8_t> name;
+    std::uint32_t blocks;
+    std::uint8_t letter; // the type line's first byte that is no blank
+  };
+
+  /// The lines of one entry: its name (at most 16 bytes), its blocks, its
+  /// type, then the last block's use and, for a relative file, the size of
+  /// its records, passed whatever they hold (a missing one does not
+  /// matter). None where one of the first three is missing or not of its
+  /// form. Walked with the place in a local, which the entry's stores
+  /// cannot touch.
+  std::optional<Entry> entry() {
     constexpr std::size_t Word = sizeof(std::uint64_t);
     static_assert(LongestName == 2 * Word);
-    if (end_ - at_ <= static_cast<std::ptrdiff_t>(LongestName))
-      return line(LongestName);
+    const std::uint8_t *p = at_;
+    // The name: its CR is told by its two words and the byte after them.
     std::size_t length = LongestName;
-    if (std::uint64_t found = crsIn(at_))
+    if (std::uint64_t found = crsIn(p))
       length = static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    else if (std::uint64_t later = crsIn(at_ + Word))
+    else if (std::uint64_t later = crsIn(p + Word))
       length = Word + static_cast<std::size_t>(std::countr_zero(later)) / 8;
-    else if (at_[LongestName] != Cr)
+    else if (p[LongestName] != Cr)
       return std::nullopt; // longer than a name
-    std::span<const std::uint8_t> found(at_, length);
-    at_ += length + 1;
-    return found;
-  }
-
-  /// A line of at most `most` bytes without its CR; none where it is
-  /// longer or has no CR before the area ends.
-  std::optional<std::span<const std::uint8_t>> line(std::size_t most) {
-    std::size_t within =
-        std::min(static_cast<std::size_t>(end_ - at_), most + 1);
-    // The library's search for one byte is the fastest there is.
-    const auto *cr =
-        static_cast<const std::uint8_t *>(std::memchr(at_, Cr, within));
-    if (!cr)
-      return std::nullopt;
-    std::span<const std::uint8_t> found(at_, cr);
-    at_ = cr + 1;
-    return found;
-  }
-
-  /// Passes a line whatever it holds; where it has no CR, nothing is left
-  /// and false is said.
-  bool passLine() {
-    // Mostly a short number: its CR lies within the next eight bytes,
-    // which one word tells.
-    if (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
-      if (std::uint64_t found = crsIn(at_)) {
-        at_ += std::countr_zero(found) / 8 + 1;
-        return true;
-      }
+    if (p + length == end_)
+      return std::nullopt; // the area's end
+    Entry entry{{p, length}, 0, 0};
+    p += length + 1;
+    // The blocks: blanks, 1 to 5 digits, blanks, and the line's CR.
+    p = skipBlanks(p);
+    std::size_t digits = 0;
+    for (; isDigit(*p); ++p, ++digits) {
+      if (digits == MostNumberDigits)
+        return std::nullopt;
+      entry.blocks = entry.blocks * 10 + static_cast<std::uint32_t>(*p - '0');
     }
-    const auto *cr = static_cast<const std::uint8_t *>(
-        std::memchr(at_, Cr, static_cast<std::size_t>(end_ - at_)));
-    at_ = cr ? cr + 1 : end_;
-    return cr != nullptr;
+    p = skipBlanks(p);
+    if (digits == 0 || *p != Cr || p == end_)
+      return std::nullopt;
+    // The type: mostly the letter is all its line holds.
+    p = skipBlanks(p + 1);
+    if (*p == Cr) // a blank line, or the area's end
+      return std::nullopt;
+    entry.letter = *p;
+    if (p[1] == Cr && p + 1 != end_)
+      p += 2;
+    else if (!(p = passLine(p)))
+      return std::nullopt;
+    p = passLine(p);
+    if (p && (entry.letter & ~0x20u) == RelativeLetter)
+      p = passLine(p);
+    at_ = p ? p : end_;
+    return entry;
   }
 
   /// A number line: blanks, 1 to 5 digits, blanks, and its CR.
@@ -141,25 +151,20 @@ public:
     return value;
   }
 
-  /// A type line's first byte that is no blank; none where the line has
-  /// none, or no CR.
-  std::optional<std::uint8_t> typeLetter() {
-    const std::uint8_t *p = skipBlanks(at_);
-    if (*p == Cr) // a blank line, or the area's end
-      return std::nullopt;
-    const std::uint8_t letter = *p;
-    // Mostly the letter is all the line holds.
-    if (p[1] == Cr && p + 1 != end_) {
-      at_ = p + 2;
-      return letter;
-    }
-    at_ = p;
-    if (!passLine())
-      return std::nullopt;
-    return letter;
-  }
-
 private:
+  /// Past the line from `p` on, whatever it holds; null where it has no
+  /// CR before the area ends.
+  const std::uint8_t *passLine(const std::uint8_t *p) const {
+    // Mostly a short number: its CR lies within the next eight bytes,
+    // which one word tells; the padding keeps the word in the buffer.
+    const std::uint8_t *cr;
+    if (std::uint64_t found = crsIn(p))
+      cr = p + std::countr_zero(found) / 8;
+    else
+      cr = static_cast<const std::uint8_t *>(
+          std::memchr(p, Cr, static_cast<std::size_t>(end_ - p) + 1));
+    return cr == end_ ? nullptr : cr + 1;
+  }
   /// The eight bytes from `p` with the top bit set in the first that is a
   /// CR, and none before it: a byte is 0 once a CR is taken from each, and
   /// subtracting 1 from every byte borrows first at the first 0 byte.
@@ -190,7 +195,7 @@ private:
 /// The directory: its area read whole, the lines after its header and
 /// count line, and the count; none where the file is no Lynx.
 struct Directory {
-  ByteBuffer area; // and a CR after it
+  ByteBuffer area; // and a CR after it, then AreaPadding bytes
   std::size_t areaLength = 0;
   std::size_t entriesAt = 0;
   std::uint32_t count = 0;
@@ -281,10 +286,12 @@ std::optional<Directory> readDirectory(ByteSource &bytes) {
   // The area read whole at once, a CR after it.
   Directory directory;
   ByteBuffer &area = directory.area;
-  area.resize(static_cast<std::size_t>(header->areaEnd) + 1);
+  area.resize(static_cast<std::size_t>(header->areaEnd) + 1 + AreaPadding);
   directory.areaLength = bytes.readAt(
       0, std::span(area.data(), static_cast<std::size_t>(header->areaEnd)));
   area.data()[directory.areaLength] = Cr;
+  std::fill_n(area.data() + directory.areaLength + 1, AreaPadding,
+              std::uint8_t{0});
   EntryCursor lines(directory.areaBytes(), header->end);
   std::optional<std::uint32_t> count = lines.numberLine();
   if (!count)
@@ -318,25 +325,14 @@ public:
       return false;
     // The name, its blocks and its type: where one is missing or not of
     // its form, the listing ends.
-    std::optional<std::span<const std::uint8_t>> name = cursor_->nameLine();
-    if (!name)
-      return end();
-    std::optional<std::uint32_t> count = cursor_->numberLine();
-    if (!count)
-      return end();
-    std::optional<std::uint8_t> letter = cursor_->typeLetter();
-    std::string_view text = letter ? typeTextOfLetter(*letter) : "";
+    std::optional<EntryCursor::Entry> lines = cursor_->entry();
+    std::string_view text = lines ? typeTextOfLetter(lines->letter) : "";
     if (text.empty())
       return end();
-    // The last block's use, and before it a record's size: a missing last
-    // line does not matter.
-    cursor_->passLine();
-    if ((*letter & ~0x20u) == RelativeLetter)
-      cursor_->passLine();
-    decodeShortName(*name, entry);
+    decodeShortName(lines->name, entry);
     entry.typeText = text;
-    entry.blockCount =
-        static_cast<std::uint16_t>(std::min<std::uint32_t>(*count, 0xFFFF));
+    entry.blockCount = static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(lines->blocks, 0xFFFF));
     --left_;
     return true;
   }
