@@ -21,6 +21,7 @@ struct FolderView {
   };
   State state = State::Unlisted;
   const FolderEntries *entries = nullptr; // when listed
+  std::string_view hostPath; // when listed: its path, ending in "/" or empty
 };
 
 /// Resolves names to files and opens them read-only. It remembers the
@@ -45,6 +46,13 @@ public:
   /// file nor a block device.
   std::unique_ptr<ByteSource> open(std::string_view rulesName,
                                    std::string_view typedName);
+
+  /// Opens the entry of the listed `folder` that stands for `rulesLast`,
+  /// typed as `typedLast`, as `open` does the name they end: the folder is
+  /// not resolved again.
+  std::unique_ptr<ByteSource> openIn(const FolderView &folder,
+                                     std::string_view rulesLast,
+                                     std::string_view typedLast);
 
   /// The folder that `rulesFolder` (ending in "/", or empty for the current
   /// one), spelled `typedFolder` as typed, resolves to, its entries listed

@@ -62,6 +62,19 @@ public:
     return folder.view.entries->mayHaveLength(length - folder.start + added);
   }
 
+  /// Opens `rulesName`, typed as `typedName`, whose first `length`
+  /// characters are the text's: from its folder's listing where there is
+  /// one, so that the folder is not resolved again.
+  std::unique_ptr<ByteSource> open(std::size_t length,
+                                   std::string_view rulesName,
+                                   std::string_view typedName) {
+    const Folder &folder = folderOf(length);
+    if (folder.view.state != FolderView::State::Listed)
+      return finder_.open(rulesName, typedName);
+    return finder_.openIn(folder.view, rulesName.substr(folder.start),
+                          typedName.substr(folder.start));
+  }
+
 private:
   static constexpr std::size_t NoFolder = ~std::size_t{0};
 
@@ -115,7 +128,7 @@ private:
     if (at == NoFolder) {
       FolderView view =
           isMissing(start)
-              ? FolderView{FolderView::State::Missing, nullptr}
+              ? FolderView{FolderView::State::Missing, nullptr, {}}
               : finder_.folder(text_.substr(0, start), typed_.substr(0, start));
       at = folderCount_++;
       if (at < fewFolders_.size())
@@ -201,7 +214,7 @@ std::optional<OpenedImage> openImage(const CommandText &command,
       typedName.assign(command.typedText, 0, name.length).append(name.suffix);
       // A file found ends the search, whatever it holds; a folder of that
       // name, or one that will not open, does not.
-      auto source = finder.open(rulesName, typedName);
+      auto source = search.open(name.length, rulesName, typedName);
       if (source)
         opened.emplace(OpenedImage{ImageSet(std::move(source), rulesName),
                                    rulesName, name.pagingEnabled});

@@ -131,15 +131,24 @@ struct ImageFileFinder::Cache {
     std::string names;
     std::optional<FolderEntries> entries; // none where it cannot be read
   };
-  std::map<std::string, Listing, std::less<>> listings;
+  using Listings = std::map<std::string, Listing, std::less<>>;
+  Listings listings;
 
   /// The entries of `folder`, read the first time they are asked for; none
   /// where the folder may be entered but not listed.
   const FolderEntries *listing(const std::string &folder) {
+    auto at = listingOf(folder);
+    return at->second.entries ? &*at->second.entries : nullptr;
+  }
+
+  /// The listing of `folder` by its path, read the first time it is asked
+  /// for.
+  Listings::iterator listingOf(const std::string &folder) {
     auto at = listings.find(folder);
     if (at != listings.end())
-      return at->second.entries ? &*at->second.entries : nullptr;
-    Listing &listed = listings[folder];
+      return at;
+    at = listings.try_emplace(folder).first;
+    Listing &listed = at->second;
     listed.names.reserve(ListingRoom);
     if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
       while (const dirent *entry = sys::readdir(dir))
@@ -147,7 +156,7 @@ struct ImageFileFinder::Cache {
       sys::closedir(dir);
       listed.entries.emplace(listed.names);
     }
-    return listed.entries ? &*listed.entries : nullptr;
+    return at;
   }
 
   /// The entry of `folder` (a host path ending in "/", or empty) that
@@ -240,10 +249,11 @@ struct ImageFileFinder::Cache {
     if (typedFolder.size() != rulesFolder.size())
       typedFolder = rulesFolder;
     if (!resolveFolders(rulesFolder, typedFolder))
-      return {FolderView::State::Missing, nullptr};
-    if (const FolderEntries *entries = listing(hostPath))
-      return {FolderView::State::Listed, entries};
-    return {FolderView::State::Unlisted, nullptr};
+      return {FolderView::State::Missing, nullptr, {}};
+    auto listed = listingOf(hostPath);
+    if (const std::optional<FolderEntries> &entries = listed->second.entries)
+      return {FolderView::State::Listed, &*entries, listed->first};
+    return {FolderView::State::Unlisted, nullptr, {}};
   }
 
   /// Adds the folder `rulesPart` (typed `typedPart`) below the last level.
@@ -275,15 +285,11 @@ FolderView ImageFileFinder::folder(std::string_view rulesFolder,
   return cache_->folder(rulesFolder, typedFolder);
 }
 
-std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
-                                                  std::string_view typedName) {
-  if (rulesName.size() > MaxNameLength)
-    return nullptr;
-  // A name that is not there, below a folder that is not there or in one
-  // whose entries say so, opens nothing: no call is needed to know it.
-  if (!cache_->resolve(rulesName, typedName))
-    return nullptr;
-  const std::string &path = cache_->resolved;
+namespace {
+
+/// Opens `path` read-only, never creating it; null when it is missing,
+/// unreadable, or neither a regular file nor a block device.
+std::unique_ptr<ByteSource> openPath(const std::string &path) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   int fd = sys::retryInterrupted([&] {
     return sys::open(path.c_str(),
@@ -300,6 +306,32 @@ std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
   if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     return nullptr;
   return source;
+}
+
+} // namespace
+
+std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
+                                                  std::string_view typedName) {
+  if (rulesName.size() > MaxNameLength)
+    return nullptr;
+  // A name that is not there, below a folder that is not there or in one
+  // whose entries say so, opens nothing: no call is needed to know it.
+  if (!cache_->resolve(rulesName, typedName))
+    return nullptr;
+  return openPath(cache_->resolved);
+}
+
+std::unique_ptr<ByteSource>
+ImageFileFinder::openIn(const FolderView &folder, std::string_view rulesLast,
+                        std::string_view typedLast) {
+  if (folder.state != FolderView::State::Listed)
+    return nullptr;
+  std::string_view found = folder.entries->best(rulesLast, typedLast);
+  if (found.empty())
+    return nullptr;
+  std::string &path = cache_->resolved;
+  path.assign(folder.hostPath).append(found);
+  return openPath(path);
 }
 
 } // namespace tvx

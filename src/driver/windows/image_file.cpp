@@ -103,6 +103,13 @@ FolderView ImageFileFinder::folder(std::string_view, std::string_view) {
   return {};
 }
 
+// No folder is listed here (see `folder`), so no entry is opened from one.
+std::unique_ptr<ByteSource> ImageFileFinder::openIn(const FolderView &,
+                                                    std::string_view,
+                                                    std::string_view) {
+  return nullptr;
+}
+
 std::unique_ptr<ByteSource> ImageFileFinder::open(std::string_view rulesName,
                                                   std::string_view typedName) {
   if (rulesName.size() > MaxNameLength)
