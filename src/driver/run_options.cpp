@@ -278,33 +278,37 @@ private:
   /// from the last one back, with the paging that goes with each. None
   /// longer than a name can be; an ending's bound is applied for each.
   std::span<Part> parts() {
-    if (!partsFound_) {
-      partsFound_ = true;
-      // The blanks found forwards, as the library searches fast only that
-      // way: counted first, so that the parts take one place, on the heap
-      // only where they are many, and go in longest first.
-      std::size_t count = 1;
-      for (std::size_t blank = text_.find(Blank);
-           blank != std::string::npos && blank <= MaxNameLength;
-           blank = text_.find(Blank, blank + 1))
-        count += blank > 0;
-      std::span<Part> room(fewParts_);
-      if (count > fewParts_.size()) {
-        manyParts_.resize(count);
-        room = manyParts_;
-      }
-      room = room.first(count);
-      std::size_t left = count;
-      for (std::size_t blank = text_.find(Blank);
-           blank != std::string::npos && blank <= MaxNameLength;
-           blank = text_.find(Blank, blank + 1))
-        if (blank > 0)
-          room[--left] = {blank, pagingFor(lastSwitch_, blank)};
-      if (text_.size() <= MaxNameLength)
-        room[--left] = {text_.size(), pagingFor(lastSwitch_, text_.size())};
-      parts_ = room.subspan(left);
-    }
+    if (!partsFound_)
+      findParts();
     return parts_;
+  }
+
+  /// Finds the parts, once: asked for by every round, found out of line.
+  void findParts() {
+    partsFound_ = true;
+    // The blanks found forwards, as the library searches fast only that
+    // way: counted first, so that the parts take one place, on the heap
+    // only where they are many, and go in longest first.
+    std::size_t count = 1;
+    for (std::size_t blank = text_.find(Blank);
+         blank != std::string::npos && blank <= MaxNameLength;
+         blank = text_.find(Blank, blank + 1))
+      count += blank > 0;
+    std::span<Part> room(fewParts_);
+    if (count > fewParts_.size()) {
+      manyParts_.resize(count);
+      room = manyParts_;
+    }
+    room = room.first(count);
+    std::size_t left = count;
+    for (std::size_t blank = text_.find(Blank);
+         blank != std::string::npos && blank <= MaxNameLength;
+         blank = text_.find(Blank, blank + 1))
+      if (blank > 0)
+        room[--left] = {blank, pagingFor(lastSwitch_, blank)};
+    if (text_.size() <= MaxNameLength)
+      room[--left] = {text_.size(), pagingFor(lastSwitch_, text_.size())};
+    parts_ = room.subspan(left);
   }
 
   const std::string &text_;
