@@ -63,10 +63,10 @@ test-sanitize: deps-tests
 	UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-# Only what the terminal's tests need, built with the POSIX fallback of the
-# program's and the helpers' facts in place of Linux's.
-FALLBACK_TESTS = terminal_test tvx_process_test
-FALLBACK_SUITES = '^(TerminalTest|EndingSignals?|EverySignalThatEndsAProgram|TvxProcess)[./]'
+# Only what the terminal's and the folders' tests need, built with the POSIX
+# fallback of the program's and the helpers' facts in place of Linux's.
+FALLBACK_TESTS = terminal_test tvx_process_test image_file_test
+FALLBACK_SUITES = '^(TerminalTest|EndingSignals?|EverySignalThatEndsAProgram|TvxProcess|ImageFileFinder|SystemFacts)[./]'
 test-fallback: deps-tests
 	cmake -S . -B $(FALLBACK_DIR) -DTVX_POSIX_FALLBACK=ON $(CMAKE_FLAGS)
 	cmake --build $(FALLBACK_DIR) -j $(JOBS) --target $(FALLBACK_TESTS)

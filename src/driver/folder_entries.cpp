@@ -40,45 +40,37 @@ bool startsLike(std::string_view name, std::string_view text) {
 
 } // namespace
 
-namespace {
+FolderEntries::FolderEntries(std::size_t room) { names_.reserve(room); }
 
-/// The names of a listing, each ended by a NUL.
-std::vector<std::string_view> split(std::string_view all) {
-  std::vector<std::string_view> names;
-  // Room for names of seven bytes and their NULs, and for "." and "..":
-  // most folders' are longer, so this is one allocation.
-  names.reserve(all.size() / 8 + 2);
-  for (std::size_t start = 0; start < all.size();) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string_view::npos)
-      end = all.size();
-    names.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
+void FolderEntries::add(std::string_view name) {
+  // No file system's names are longer; one that were could match no name.
+  if (name.size() > LongestName)
+    return;
+  names_.push_back(static_cast<char>(name.size()));
+  names_.append(name);
+  lengths_.set(name.size());
+  ++count_;
 }
 
-} // namespace
-
-FolderEntries::FolderEntries(std::string_view names) : asRead_(split(names)) {
-  for (std::string_view name : asRead_)
-    lengths_.set(std::min(name.size(), LongestName));
-  if (asRead_.size() <= FewNames)
+void FolderEntries::finish() {
+  if (count_ <= FewNames)
     return;
   // A third more slots than names, at least, and a power of two.
   std::size_t slots = 1;
-  while (3 * slots < 4 * asRead_.size())
+  while (3 * slots < 4 * count_)
     slots *= 2;
   hashes_.assign(slots, 0);
   places_.assign(slots, 0);
-  for (std::size_t i = 0; i < asRead_.size(); ++i) {
-    std::uint64_t hash = hashOf(asRead_[i]);
+  anyName([&](std::string_view name) {
+    std::uint64_t hash = hashOf(name);
     std::size_t slot = hash & (slots - 1);
     while (places_[slot] != 0)
       slot = (slot + 1) & (slots - 1);
     hashes_[slot] = static_cast<std::uint32_t>(hash);
-    places_[slot] = static_cast<std::uint32_t>(i + 1);
-  }
+    // Its length byte's place plus one: where the name starts.
+    places_[slot] = static_cast<std::uint32_t>(name.data() - names_.data());
+    return false;
+  });
 }
 
 template <class Same>
@@ -87,7 +79,7 @@ bool FolderEntries::anyWithHash(std::uint64_t hash, Same same) const {
   for (std::size_t slot = hash & mask; places_[slot] != 0;
        slot = (slot + 1) & mask)
     if (hashes_[slot] == static_cast<std::uint32_t>(hash) &&
-        same(asRead_[places_[slot] - 1]))
+        same(nameAt(places_[slot] - 1)))
       return true;
   return false;
 }
@@ -107,10 +99,7 @@ bool FolderEntries::contains(std::string_view text, std::size_t from,
   if (places_.empty()) {
     // Each name of a length of its own is compared with a few texts at
     // most, so this too grows with the text and not with its square.
-    for (std::string_view name : asRead_)
-      if (same(name))
-        return true;
-    return false;
+    return anyName(same);
   }
   // The leading parts' hashes, each worked out once for the text.
   if (walk.empty())
@@ -128,17 +117,23 @@ std::string_view FolderEntries::best(std::string_view rulesName,
   if (!lengths_.test(std::min(rulesName.size(), LongestName)))
     return {};
   std::string_view typed, first;
-  for (std::string_view name : asRead_) {
+  std::string_view exact;
+  anyName([&](std::string_view name) {
     if (name.size() != rulesName.size())
-      continue;
-    if (name == rulesName)
-      return name;
+      return false;
+    if (name == rulesName) {
+      exact = name;
+      return true;
+    }
     if (name == typedName)
       typed = name;
     else if (equalIgnoringAsciiCase(name, rulesName) &&
              (first.empty() || name < first))
       first = name;
-  }
+    return false;
+  });
+  if (!exact.empty())
+    return exact;
   return typed.empty() ? first : typed;
 }
 

@@ -13,12 +13,16 @@ namespace tvx {
 
 class FolderEntries {
 public:
-  /// `names` as a folder reads, each name ended by a NUL; they must outlive
-  /// this.
-  explicit FolderEntries(std::string_view names);
-  // Its names are views of its own copy: it stays where it was made.
+  /// Room for names of this many bytes in all, to begin with.
+  explicit FolderEntries(std::size_t room);
+  // Its names are views of its own buffer: it stays where it was made.
   FolderEntries(const FolderEntries &) = delete;
   FolderEntries &operator=(const FolderEntries &) = delete;
+
+  /// Adds a name, in the order the folder reads; before `finish`.
+  void add(std::string_view name);
+  /// Makes the names ready to be looked up, once all are added.
+  void finish();
 
   /// What one lookup has walked of its text in this folder, kept from one
   /// name to the next: the hash of each leading part of the text looked at
@@ -47,15 +51,33 @@ public:
 private:
   /// The names whose lower case hashes to `hash`, each tried by `same`.
   template <class Same> bool anyWithHash(std::uint64_t hash, Same same) const;
+  /// The name whose length byte is at `at` in names_.
+  std::string_view nameAt(std::size_t at) const {
+    return {names_.data() + at + 1, lengthAt(at)};
+  }
+  std::size_t lengthAt(std::size_t at) const {
+    return static_cast<unsigned char>(names_[at]);
+  }
+  /// Each name in the order read, given to `visit` until it says true;
+  /// whether one did.
+  template <class Visit> bool anyName(Visit visit) const {
+    for (std::size_t at = 0; at < names_.size(); at += 1 + lengthAt(at))
+      if (visit(nameAt(at)))
+        return true;
+    return false;
+  }
 
-  std::vector<std::string_view> asRead_; // views of the listing
-  // The lengths the names have, up to the longest a name can be: most
-  // names looked for have none of them.
+  // The longest a name can be, and so the most its length byte holds.
   static constexpr std::size_t LongestName = 255;
+  // Every name after a byte of its length, in the order read: one
+  // allocation for a folder, not one for each name.
+  std::string names_;
+  std::size_t count_ = 0;
+  // The lengths the names have: most names looked for have none of them.
   std::bitset<LongestName + 1> lengths_;
   // Where they are many, a table of their lower case's hashes: each slot
-  // the hash and the name's place in asRead_ plus one, 0 where empty. Built
-  // in one pass, whatever the folder's size.
+  // the hash and the place of its name's length byte plus one, 0 where
+  // empty. Built in one pass, whatever the folder's size.
   std::vector<std::uint32_t> hashes_; // their low half
   std::vector<std::uint32_t> places_;
 };

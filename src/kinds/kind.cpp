@@ -104,31 +104,43 @@ Unwrapped gunzip(ByteSource &file, ArchiveRun &run) {
 
 namespace {
 
-/// The kinds with a signature, in the order they are tested: by rank,
-/// and in the table's order within one. Worked out once, when first asked.
-const std::vector<const Kind *> &signatureOrder() {
-  static const std::vector<const Kind *> order = [] {
-    std::vector<const Kind *> kinds;
-    for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
-      for (const Kind &kind : Kinds)
-        if (kind.signature && kind.signatureRank == rank)
-          kinds.push_back(&kind);
-    return kinds;
-  }();
-  return order;
+/// How many kinds have what `has` asks for.
+template <class Has> constexpr std::size_t countOf(Has has) {
+  std::size_t count = 0;
+  for (const Kind &kind : Kinds)
+    count += has(kind) ? std::size_t{1} : std::size_t{0};
+  return count;
 }
 
-/// The kinds with rules that may accept a file by its start and length.
-const std::vector<const Kind *> &rulesKinds() {
-  static const std::vector<const Kind *> kinds = [] {
-    std::vector<const Kind *> found;
-    for (const Kind &kind : Kinds)
-      if (kind.mayAccept)
-        found.push_back(&kind);
-    return found;
-  }();
-  return kinds;
+constexpr bool hasSignature(const Kind &kind) {
+  return kind.signature != nullptr;
 }
+constexpr bool mayAcceptByRules(const Kind &kind) {
+  return kind.mayAccept != nullptr;
+}
+
+/// The kinds with a signature, in the order they are tested: by rank,
+/// and in the table's order within one. Worked out as the program is
+/// built.
+constexpr auto SignatureOrder = [] {
+  std::array<const Kind *, countOf(hasSignature)> order{};
+  std::size_t n = 0;
+  for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
+    for (const Kind &kind : Kinds)
+      if (hasSignature(kind) && kind.signatureRank == rank)
+        order[n++] = &kind;
+  return order;
+}();
+
+/// The kinds with rules that may accept a file by its start and length.
+constexpr auto RulesKinds = [] {
+  std::array<const Kind *, countOf(mayAcceptByRules)> found{};
+  std::size_t n = 0;
+  for (const Kind &kind : Kinds)
+    if (mayAcceptByRules(kind))
+      found[n++] = &kind;
+  return found;
+}();
 
 /// A source whose first bytes, already read, are given from memory: the
 /// kinds' rules look at them again and again.
@@ -163,7 +175,7 @@ const Kind *kindByRules(ByteSource &bytes,
 
 const Kind *kindBySignature(std::span<const std::uint8_t> start,
                             std::uint64_t length) {
-  for (const Kind *kind : signatureOrder())
+  for (const Kind *kind : SignatureOrder)
     if (kind->signature(start, length))
       return kind;
   return nullptr;
@@ -229,7 +241,7 @@ std::size_t memberLimit(std::span<const std::uint8_t> start,
   // other member is passed over before it is read.
   if (const Kind *byLength = kindByLength(length))
     return byLength->readLimit;
-  for (const Kind *rules : rulesKinds())
+  for (const Kind *rules : RulesKinds)
     if (rules->mayAccept(start, length))
       return static_cast<std::size_t>(LongestImageLength);
   return 0;

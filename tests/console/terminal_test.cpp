@@ -736,9 +736,13 @@ TEST_F(TerminalTest, EverySystemCallFailingLeavesTheTerminalAsFound) {
   // gone; or the failure path.
   enum class Ends { Listed, TerminalGone, ListedNoWait, InputGone, NotFound };
   struct Case {
-    const char *faults; // as faulty_tvx reads them
+    std::string faults; // as faulty_tvx reads them
     Ends ends;
-  } cases[] = {
+  };
+  const support_facts::FolderCalls folder =
+      support_facts::programsFolderCalls();
+  const std::string opens = folder.opens, reads = folder.reads;
+  std::vector<Case> cases = {
       // Reading the terminal: interrupted, refused for now or short, read
       // again; failed or at its end, the terminal has gone.
       {"read:tty:1:EINTR", Ends::Listed},
@@ -794,11 +798,16 @@ TEST_F(TerminalTest, EverySystemCallFailingLeavesTheTerminalAsFound) {
       // program's.
       {"getpgid:any:1:ESRCH", Ends::Listed},
       {"sigaltstack:any:1:ENOMEM", Ends::Listed},
-      // "t" is t.d64 only by a listing, without regard to case.
-      {"opendir:any:1:EIO", Ends::NotFound},
+      // "t" is t.d64 only by a listing, without regard to case: a folder
+      // that cannot be listed, or only in part, lists nothing.
+      {opens + ":.:1:EIO", Ends::NotFound},
+      {reads + ":any:1:EIO", Ends::NotFound},
       // No click can come where reporting could not be switched on.
       {"write:control:1:EIO", Ends::ListedNoWait},
   };
+  // The kernel's reading of a folder is made again where interrupted.
+  if (reads == "getdents")
+    cases.push_back({"getdents:any:1:EINTR", Ends::Listed});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.faults);
     image([](D64Builder &b) { b.addFiles(2); });

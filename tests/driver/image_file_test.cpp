@@ -5,6 +5,7 @@
 #include "base/posix/system_calls.h"
 #include "driver/run_options.h"
 #include "support/name_oracle.h"
+#include "support/posix/folder_listing_check.h"
 #include "support/process.h"
 
 #include <array>
@@ -138,6 +139,10 @@ TEST(ImageFileFinder, EachFolderOfTheFallbackNamesIsLookedUpOnce) {
   // from the start for every name.
   std::size_t folders = Depth + 4; // and those of the scratch folder's path
   EXPECT_LE(finder.lookups(), folders + names);
+}
+
+TEST(SystemFacts, ListsEveryNameOfAFolder) {
+  test::expectEveryNameOfAFolderListed();
 }
 
 unsigned countedCalls = 0;

@@ -5,7 +5,7 @@
 // the seam (read, write, pread, open, close, lstat, fstat, lseek, fcntl,
 // opendir, readdir, closedir, poll, tcgetattr, tcsetattr, tcgetpgrp,
 // isatty, tcgetsid, getsid, nanosleep, dup2, kill, getpgid, sigpending,
-// sigaltstack). TARGET is any, tty (a
+// sigaltstack, getdents). TARGET is any, tty (a
 // terminal), control (the terminal as /dev/tty opened it), stdout, stdin
 // or file (a regular file that is not empty); for
 // open, lstat and opendir the start of the path. WAY is EINTR, EIO, EAGAIN,
@@ -296,6 +296,9 @@ void installFaults() {
   };
   calls.sigaltstack = [](const stack_t *stack, stack_t *old) {
     return fails("sigaltstack", -1) ? -1 : SystemCalls.sigaltstack(stack, old);
+  };
+  calls.getdents = [](int fd, void *into, std::size_t size) -> ssize_t {
+    return fails("getdents", fd) ? -1 : SystemCalls.getdents(fd, into, size);
   };
 }
 

@@ -1,6 +1,7 @@
 // The system's own calls behind the seam.
 #include "base/posix/system_calls.h"
 
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,6 +42,16 @@ const Calls SystemCalls = {
     .getpgid = ::getpgid,
     .sigpending = ::sigpending,
     .sigaltstack = ::sigaltstack,
+#if defined(__linux__)
+    .getdents = [](int fd, void *into, std::size_t size) -> ssize_t {
+      return ::getdents64(fd, into, size);
+    },
+#else
+    .getdents = [](int, void *, std::size_t) -> ssize_t {
+      errno = ENOSYS;
+      return -1;
+    },
+#endif
 };
 
 Calls calls = SystemCalls;

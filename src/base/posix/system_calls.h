@@ -45,6 +45,9 @@ struct Calls {
   pid_t (*getpgid)(pid_t pid);
   int (*sigpending)(sigset_t *pending);
   int (*sigaltstack)(const stack_t *stack, stack_t *old);
+  // Linux's reading of a folder's entries, a buffer at a time; elsewhere
+  // it fails with ENOSYS.
+  ssize_t (*getdents)(int fd, void *into, std::size_t size);
 };
 
 /// The system's own calls.
@@ -103,6 +106,10 @@ inline pid_t getpgid(pid_t pid) { return calls.getpgid(pid); }
 inline int sigpending(sigset_t *pending) { return calls.sigpending(pending); }
 inline int sigaltstack(const stack_t *stack, stack_t *old) {
   return calls.sigaltstack(stack, old);
+}
+
+inline ssize_t getdents(int fd, void *into, std::size_t size) {
+  return calls.getdents(fd, into, size);
 }
 
 /// Makes `call` again for as long as a signal interrupts it: what a signal

@@ -1,5 +1,6 @@
 // Linux: every signal up to SIGRTMAX, the C library's reserved real-time
-// signals through the kernel's own calls, and parents read from /proc.
+// signals through the kernel's own calls, parents read from /proc, and
+// folders read straight from the kernel.
 #include "console/posix/system_facts.h"
 
 #include "base/posix/system_calls.h"
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/syscall.h>
@@ -191,6 +193,33 @@ std::optional<pid_t> parentOf(pid_t pid) {
   if (error != std::errc() || parent < 0)
     return std::nullopt;
   return parent;
+}
+
+bool listFolder(const char *path, NameSink sink, void *context) {
+  // Read straight into a buffer on the stack: the C library's own reading
+  // takes a buffer from the heap for each folder.
+  int fd = sys::retryInterrupted(
+      [&] { return sys::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0)
+    return false;
+  alignas(dirent64) char buffer[16384];
+  bool read = true;
+  for (;;) {
+    ssize_t n = sys::retryInterrupted(
+        [&] { return sys::getdents(fd, buffer, sizeof buffer); });
+    if (n <= 0) {
+      read = n == 0;
+      break;
+    }
+    // Records of their own length, each aligned for the next.
+    for (ssize_t at = 0; at < n;) {
+      const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+      sink(context, entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  sys::close(fd);
+  return read;
 }
 
 } // namespace tvx::system_facts

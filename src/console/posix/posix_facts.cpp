@@ -1,9 +1,14 @@
 // Any POSIX system: a table of the signals that end a process, as POSIX
 // lists them, with the real-time signals where the system has them (the
-// BSDs and Solaris do), no reserved signals, and no way to learn a parent.
+// BSDs and Solaris do), no reserved signals, no way to learn a parent, and
+// folders read through opendir.
 #include "console/posix/system_facts.h"
 
+#include "base/posix/system_calls.h"
+
 #include <array>
+#include <cerrno>
+#include <dirent.h>
 
 namespace tvx::system_facts {
 namespace {
@@ -60,5 +65,18 @@ int setMask(int how, const sigset_t *set, sigset_t *old) {
 void raiseSignal(int sig) { ::raise(sig); }
 
 std::optional<pid_t> parentOf(pid_t) { return std::nullopt; }
+
+bool listFolder(const char *path, NameSink sink, void *context) {
+  DIR *folder = sys::opendir(path);
+  if (!folder)
+    return false;
+  // The end of the folder leaves errno as it was, a failure does not.
+  errno = 0;
+  while (const dirent *entry = sys::readdir(folder))
+    sink(context, entry->d_name);
+  bool read = errno == 0;
+  sys::closedir(folder);
+  return read;
+}
 
 } // namespace tvx::system_facts

@@ -1,12 +1,14 @@
 // What differs from one POSIX system to the next: which signals end a
-// process, the signals the C library keeps for itself, and who a process's
-// parent is. linux_facts.cpp answers for Linux, posix_facts.cpp for any
-// other system from POSIX alone; the build takes one of them.
+// process, the signals the C library keeps for itself, who a process's
+// parent is, and how a folder's names are read. linux_facts.cpp answers for
+// Linux, posix_facts.cpp for any other system from POSIX alone; the build takes
+// one of them.
 #pragma once
 
 #include <csignal>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <sys/types.h>
 
 namespace tvx::system_facts {
@@ -34,5 +36,13 @@ void raiseSignal(int sig);
 
 /// The parent of process `pid`, or none where the system does not say.
 std::optional<pid_t> parentOf(pid_t pid);
+
+/// What is given each name a folder holds.
+using NameSink = void (*)(void *context, std::string_view name);
+
+/// Gives each name in the folder at `path` to `sink`, with `context`, in
+/// the order the system reads them, "." and ".." among them; false where
+/// the folder cannot be opened or read to its end.
+bool listFolder(const char *path, NameSink sink, void *context);
 
 } // namespace tvx::system_facts

@@ -5,13 +5,13 @@
 #include "base/ascii.h"
 #include "base/posix/system_calls.h"
 #include "base/run_failure.h"
+#include "console/posix/system_facts.h"
 #include "driver/folder_entries.h"
 #include "driver/run_options.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -122,23 +122,19 @@ struct ImageFileFinder::Cache {
     return sys::retryInterrupted(
                [&] { return sys::lstat(scratch.c_str(), &st); }) == 0;
   }
-  // Folder listings by their host path, each name ended by a NUL (which no
-  // name holds), in the order read: one allocation a folder, not one a
-  // name, with room for a few dozen names at the start. Only folders that
-  // exist are listed.
+  // Folder listings by their host path, with room for a few dozen names
+  // at the start; none where a folder may be entered but not listed. Only
+  // folders that exist are listed.
   static constexpr std::size_t ListingRoom = 1000;
-  struct Listing {
-    std::string names;
-    std::optional<FolderEntries> entries; // none where it cannot be read
-  };
-  using Listings = std::map<std::string, Listing, std::less<>>;
+  using Listings =
+      std::map<std::string, std::optional<FolderEntries>, std::less<>>;
   Listings listings;
 
   /// The entries of `folder`, read the first time they are asked for; none
   /// where the folder may be entered but not listed.
   const FolderEntries *listing(const std::string &folder) {
     auto at = listingOf(folder);
-    return at->second.entries ? &*at->second.entries : nullptr;
+    return at->second ? &*at->second : nullptr;
   }
 
   /// The listing of `folder` by its path, read the first time it is asked
@@ -148,14 +144,18 @@ struct ImageFileFinder::Cache {
     if (at != listings.end())
       return at;
     at = listings.try_emplace(folder).first;
-    Listing &listed = at->second;
-    listed.names.reserve(ListingRoom);
-    if (DIR *dir = sys::opendir(folder.empty() ? "." : folder.c_str())) {
-      while (const dirent *entry = sys::readdir(dir))
-        listed.names.append(entry->d_name).push_back('\0');
-      sys::closedir(dir);
-      listed.entries.emplace(listed.names);
-    }
+    // A folder read only in part is not listed: a name it holds could be
+    // missing from what was read.
+    FolderEntries &entries = at->second.emplace(ListingRoom);
+    if (system_facts::listFolder(
+            folder.empty() ? "." : folder.c_str(),
+            [](void *context, std::string_view name) {
+              static_cast<FolderEntries *>(context)->add(name);
+            },
+            &entries))
+      entries.finish();
+    else
+      at->second.reset();
     return at;
   }
 
@@ -172,7 +172,7 @@ struct ImageFileFinder::Cache {
     // A folder listed once answers every later name from its listing: the
     // names of every kind's ending cost no call of their own.
     auto listed = listings.find(folder);
-    if (listed == listings.end() || !listed->second.entries) {
+    if (listed == listings.end() || !listed->second) {
       if (exists(folder, rulesName))
         return {rulesName, true};
       // Direct, before listing: a folder may be entered but not listed.
@@ -251,7 +251,7 @@ struct ImageFileFinder::Cache {
     if (!resolveFolders(rulesFolder, typedFolder))
       return {FolderView::State::Missing, nullptr, {}};
     auto listed = listingOf(hostPath);
-    if (const std::optional<FolderEntries> &entries = listed->second.entries)
+    if (const std::optional<FolderEntries> &entries = listed->second)
       return {FolderView::State::Listed, &*entries, listed->first};
     return {FolderView::State::Unlisted, nullptr, {}};
   }

@@ -1,6 +1,7 @@
 // The POSIX fallback for the facts of one system, built and checked here
 // on Linux so that it stays ready for a port.
 #include "console/posix/system_facts.h"
+#include "support/posix/folder_listing_check.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -36,6 +37,10 @@ TEST(PosixFacts, NothingReservedAndNoParentToLearn) {
   system_facts::addToSet(set, SIGUSR1);
   EXPECT_EQ(system_facts::setMask(SIG_BLOCK, &set, &old), 0);
   EXPECT_EQ(system_facts::setMask(SIG_SETMASK, &old, nullptr), 0);
+}
+
+TEST(PosixFacts, ListsEveryNameOfAFolder) {
+  test::expectEveryNameOfAFolderListed();
 }
 
 } // namespace

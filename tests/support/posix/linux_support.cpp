@@ -52,4 +52,6 @@ std::string signalName(int sig) {
                         : "RT" + std::to_string(sig - SIGRTMIN);
 }
 
+FolderCalls programsFolderCalls() { return {"open", "getdents"}; }
+
 } // namespace tvx::test::support_facts

@@ -83,4 +83,6 @@ std::vector<int> beyondTheProgramsFacts() {
 
 std::string signalName(int sig) { return "SIG" + std::to_string(sig); }
 
+FolderCalls programsFolderCalls() { return {"opendir", "readdir"}; }
+
 } // namespace tvx::test::support_facts

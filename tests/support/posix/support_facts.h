@@ -38,6 +38,15 @@ std::vector<int> beyondTheProgramsFacts();
 /// and POSIX alone cannot.
 bool programFindsParents();
 
+/// The calls of the seam by which the program's facts open a folder to
+/// list it and read its names: open and getdents for Linux's, opendir and
+/// readdir for those of any POSIX system.
+struct FolderCalls {
+  const char *opens;
+  const char *reads;
+};
+FolderCalls programsFolderCalls();
+
 /// A name for a test of signal `sig`: its abbreviation where the system
 /// has one, else its number.
 std::string signalName(int sig);
