@@ -10,6 +10,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tvx {
 namespace {
 
@@ -59,9 +63,13 @@ bool holdsSignature(std::span<const std::uint8_t> text) {
                      }) != text.end();
 }
 
-/// Bytes after the CR that follows a directory's area, so that a word
-/// read anywhere in the area stays in its buffer.
-constexpr std::size_t AreaPadding = 2 * sizeof(std::uint64_t) + 1;
+/// How many bytes a line's CR is looked for in at once.
+constexpr std::size_t LookAhead = 16;
+
+/// Bytes after the CR that follows a directory's area, so that the bytes
+/// looked at from anywhere in the area, and the one after them, stay in
+/// its buffer.
+constexpr std::size_t AreaPadding = LookAhead;
 
 /// The directory's lines, read in place from its area: each number is
 /// read as its line is walked, so that most bytes are looked at once. A CR
@@ -92,15 +100,12 @@ public:
   /// form. Walked with the place in a local, which the entry's stores
   /// cannot touch.
   std::optional<Entry> entry() {
-    constexpr std::size_t Word = sizeof(std::uint64_t);
-    static_assert(LongestName == 2 * Word);
+    static_assert(LongestName == LookAhead);
     const std::uint8_t *p = at_;
-    // The name: its CR is told by its two words and the byte after them.
+    // The name: its CR is told by its 16 bytes and the byte after them.
     std::size_t length = LongestName;
-    if (std::uint64_t found = crsIn(p))
-      length = static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    else if (std::uint64_t later = crsIn(p + Word))
-      length = Word + static_cast<std::size_t>(std::countr_zero(later)) / 8;
+    if (unsigned found = crsIn16(p))
+      length = static_cast<std::size_t>(std::countr_zero(found));
     else if (p[LongestName] != Cr)
       return std::nullopt; // longer than a name
     if (p + length == end_)
@@ -155,15 +160,35 @@ private:
   /// Past the line from `p` on, whatever it holds; null where it has no
   /// CR before the area ends.
   const std::uint8_t *passLine(const std::uint8_t *p) const {
-    // Mostly a short number: its CR lies within the next eight bytes,
-    // which one word tells; the padding keeps the word in the buffer.
+    // Mostly a short number: its CR lies within the next 16 bytes, which
+    // one look tells; the area's padding keeps them in its buffer.
     const std::uint8_t *cr;
-    if (std::uint64_t found = crsIn(p))
-      cr = p + std::countr_zero(found) / 8;
+    if (unsigned found = crsIn16(p))
+      cr = p + std::countr_zero(found);
     else
       cr = static_cast<const std::uint8_t *>(
           std::memchr(p, Cr, static_cast<std::size_t>(end_ - p) + 1));
     return cr == end_ ? nullptr : cr + 1;
+  }
+  /// A bit for each of the 16 bytes from `p`, the first lowest: the
+  /// lowest set stands for the first CR among them; none where there is
+  /// none.
+  static unsigned crsIn16(const std::uint8_t *p) {
+    static_assert(LookAhead == 16);
+#if defined(__SSE2__)
+    // One compare of all 16, each byte's result gathered into a bit.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(Cr)))));
+#else
+    // Two words, each telling its first CR.
+    constexpr unsigned Word = sizeof(std::uint64_t);
+    if (std::uint64_t found = crsIn(p))
+      return 1u << (static_cast<unsigned>(std::countr_zero(found)) / 8);
+    if (std::uint64_t later = crsIn(p + Word))
+      return 1u << (Word + static_cast<unsigned>(std::countr_zero(later)) / 8);
+    return 0;
+#endif
   }
   /// The eight bytes from `p` with the top bit set in the first that is a
   /// CR, and none before it: a byte is 0 once a CR is taken from each, and

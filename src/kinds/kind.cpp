@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <span>
 
 namespace tvx {
 namespace {
@@ -104,41 +104,32 @@ Unwrapped gunzip(ByteSource &file, ArchiveRun &run) {
 
 namespace {
 
-/// How many kinds have what `has` asks for.
-template <class Has> constexpr std::size_t countOf(Has has) {
+/// Some of the kinds, in an order: in place, with room for them all.
+struct KindList {
+  std::array<const Kind *, std::size(Kinds)> kinds{};
   std::size_t count = 0;
-  for (const Kind &kind : Kinds)
-    count += has(kind) ? std::size_t{1} : std::size_t{0};
-  return count;
-}
-
-constexpr bool hasSignature(const Kind &kind) {
-  return kind.signature != nullptr;
-}
-constexpr bool mayAcceptByRules(const Kind &kind) {
-  return kind.mayAccept != nullptr;
-}
+  std::span<const Kind *const> all() const { return {kinds.data(), count}; }
+};
 
 /// The kinds with a signature, in the order they are tested: by rank,
-/// and in the table's order within one. Worked out as the program is
-/// built.
-constexpr auto SignatureOrder = [] {
-  std::array<const Kind *, countOf(hasSignature)> order{};
-  std::size_t n = 0;
+/// and in the table's order within one. Worked out as the program starts,
+/// not in the build: the sanitizers' null checks make a function's
+/// address unfit for a constant expression.
+const KindList SignatureOrder = [] {
+  KindList order;
   for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
     for (const Kind &kind : Kinds)
-      if (hasSignature(kind) && kind.signatureRank == rank)
-        order[n++] = &kind;
+      if (kind.signature && kind.signatureRank == rank)
+        order.kinds[order.count++] = &kind;
   return order;
 }();
 
 /// The kinds with rules that may accept a file by its start and length.
-constexpr auto RulesKinds = [] {
-  std::array<const Kind *, countOf(mayAcceptByRules)> found{};
-  std::size_t n = 0;
+const KindList RulesKinds = [] {
+  KindList found;
   for (const Kind &kind : Kinds)
-    if (mayAcceptByRules(kind))
-      found[n++] = &kind;
+    if (kind.mayAccept)
+      found.kinds[found.count++] = &kind;
   return found;
 }();
 
@@ -175,7 +166,7 @@ const Kind *kindByRules(ByteSource &bytes,
 
 const Kind *kindBySignature(std::span<const std::uint8_t> start,
                             std::uint64_t length) {
-  for (const Kind *kind : SignatureOrder)
+  for (const Kind *kind : SignatureOrder.all())
     if (kind->signature(start, length))
       return kind;
   return nullptr;
@@ -241,7 +232,7 @@ std::size_t memberLimit(std::span<const std::uint8_t> start,
   // other member is passed over before it is read.
   if (const Kind *byLength = kindByLength(length))
     return byLength->readLimit;
-  for (const Kind *rules : RulesKinds)
+  for (const Kind *rules : RulesKinds.all())
     if (rules->mayAccept(start, length))
       return static_cast<std::size_t>(LongestImageLength);
   return 0;
