@@ -112,26 +112,33 @@ struct KindList {
 };
 
 /// The kinds with a signature, in the order they are tested: by rank,
-/// and in the table's order within one. Worked out as the program starts,
-/// not in the build: the sanitizers' null checks make a function's
-/// address unfit for a constant expression.
-const KindList SignatureOrder = [] {
-  KindList order;
-  for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
-    for (const Kind &kind : Kinds)
-      if (kind.signature && kind.signatureRank == rank)
-        order.kinds[order.count++] = &kind;
+/// and in the table's order within one. Worked out once, when first asked:
+/// not in the build, as the sanitizers' null checks make a function's
+/// address unfit for a constant expression, and not as the program starts,
+/// before which another file's objects may ask.
+const KindList &signatureOrder() {
+  static const KindList order = [] {
+    KindList kinds;
+    for (unsigned rank = 0; rank <= LastSignatureRank; ++rank)
+      for (const Kind &kind : Kinds)
+        if (kind.signature && kind.signatureRank == rank)
+          kinds.kinds[kinds.count++] = &kind;
+    return kinds;
+  }();
   return order;
-}();
+}
 
 /// The kinds with rules that may accept a file by its start and length.
-const KindList RulesKinds = [] {
-  KindList found;
-  for (const Kind &kind : Kinds)
-    if (kind.mayAccept)
-      found.kinds[found.count++] = &kind;
-  return found;
-}();
+const KindList &rulesKinds() {
+  static const KindList kinds = [] {
+    KindList found;
+    for (const Kind &kind : Kinds)
+      if (kind.mayAccept)
+        found.kinds[found.count++] = &kind;
+    return found;
+  }();
+  return kinds;
+}
 
 /// A source whose first bytes, already read, are given from memory: the
 /// kinds' rules look at them again and again.
@@ -166,7 +173,7 @@ const Kind *kindByRules(ByteSource &bytes,
 
 const Kind *kindBySignature(std::span<const std::uint8_t> start,
                             std::uint64_t length) {
-  for (const Kind *kind : SignatureOrder.all())
+  for (const Kind *kind : signatureOrder().all())
     if (kind->signature(start, length))
       return kind;
   return nullptr;
@@ -232,7 +239,7 @@ std::size_t memberLimit(std::span<const std::uint8_t> start,
   // other member is passed over before it is read.
   if (const Kind *byLength = kindByLength(length))
     return byLength->readLimit;
-  for (const Kind *rules : RulesKinds.all())
+  for (const Kind *rules : rulesKinds().all())
     if (rules->mayAccept(start, length))
       return static_cast<std::size_t>(LongestImageLength);
   return 0;
