@@ -5,6 +5,7 @@
 #include "support/decoded.h"
 #include "support/scene_builder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tvx {
@@ -32,6 +33,14 @@ const std::vector<SceneFile> Files = {
 };
 const std::vector<std::string> Listed = {
     "12 GAME PRG", "1 NOTES SEQ", "3 RECORDS REL", "1 USER USR", "1 GONE DEL"};
+
+/// Where the type line that holds `letter` alone starts, at the CR before
+/// it; the end where there is none.
+Bytes::iterator typeLineOf(Bytes &lynx, std::uint8_t letter) {
+  const std::uint8_t line[] = {0x0D, letter, 0x0D};
+  return std::search(lynx.begin(), lynx.end(), std::begin(line),
+                     std::end(line));
+}
 
 TEST(Lynx, EntriesAsTheCountSaysThem) {
   struct Case {
@@ -77,9 +86,7 @@ TEST(Lynx, EntriesAsTheCountSaysThem) {
 // the file, the last ones too.
 TEST(Lynx, AFileThatEndsWithItsDirectory) {
   Bytes lynx = test::lynxOf(Files);
-  const std::uint8_t del[] = {0x0D, 'D', 0x0D};
-  auto type =
-      std::search(lynx.begin(), lynx.end(), std::begin(del), std::end(del));
+  auto type = typeLineOf(lynx, 'D');
   ASSERT_NE(type, lynx.end());
   auto lastCr = std::find(type + 3, lynx.end(), 0x0D);
   ASSERT_NE(lastCr, lynx.end());
@@ -90,9 +97,7 @@ TEST(Lynx, AFileThatEndsWithItsDirectory) {
 TEST(Lynx, TheListingEndsAtTheFirstEntryNotWhole) {
   Bytes lynx = test::lynxOf(Files);
   // NOTES' type line made no type.
-  const std::uint8_t seq[] = {0x0D, 'S', 0x0D};
-  auto type =
-      std::search(lynx.begin(), lynx.end(), std::begin(seq), std::end(seq));
+  auto type = typeLineOf(lynx, 'S');
   ASSERT_NE(type, lynx.end());
   type[1] = 'X';
   EXPECT_EQ(entriesOf(lynx), std::vector<std::string>{"12 GAME PRG"});
